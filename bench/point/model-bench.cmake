@@ -1,0 +1,2 @@
+add_executable(point_model_bench ${CMAKE_CURRENT_SOURCE_DIR}/PointMotionBench.cpp)
+target_link_libraries(point_model_bench PRIVATE quorvane_point benchmark::benchmark_main)
