@@ -1,0 +1,20 @@
+#include "RequestLine.h"
+
+#include <nlohmann/json.hpp>
+
+std::optional<std::string> requestLine(std::string_view request, long long group)
+{
+    nlohmann::json value = nlohmann::json::parse(request.begin(), request.end(), nullptr,
+                                                 /*allow_exceptions=*/false);
+    // A failed parse gives a discarded value, which is neither.
+    if (!value.is_object() && !value.is_array())
+        return std::nullopt;
+    nlohmann::json line = nlohmann::json::object();
+    line["group"] = group;
+    line["request"] = std::move(value);
+    try {
+        return line.dump() + '\n';
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
