@@ -1,0 +1,56 @@
+#pragma once
+
+#include "PointBodyFrame.h"
+
+#include <QImage>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+class QOpenGLVertexArrayObject;
+
+// Renders the point's glass body offscreen with OpenGL and hands it back as an image. One shared
+// instance, made on first use on the main thread. When no context can be made or the shader does
+// not build, it stays unavailable for the life of the program and every image is null, so the
+// views draw the painted fallback body instead. Main thread only.
+class PointBodyRenderer {
+public:
+    static PointBodyRenderer& shared();
+
+    // A premultiplied sRGB image of side × side pixels; null when the renderer cannot draw.
+    // Blocks until the graphics processor has finished the frame.
+    QImage image(const PointBodyFrame& frame);
+
+    bool available() const { return m_program != nullptr; }
+
+    // The sides that have a cached render target, in increasing order.
+    std::vector<int> targetSides() const;
+
+    // Compiles the shader once off the main thread and then runs the completion exactly once on
+    // the main thread, whether or not there is a graphics device or the shader builds.
+    // Call it on the main thread.
+    static void warm(std::function<void()> completion);
+
+    PointBodyRenderer(const PointBodyRenderer&) = delete;
+    PointBodyRenderer& operator=(const PointBodyRenderer&) = delete;
+
+private:
+    PointBodyRenderer();
+    ~PointBodyRenderer();
+    QOpenGLFramebufferObject* target(int side);
+    void giveUp();
+
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::unique_ptr<QOpenGLVertexArrayObject> m_vao;
+    int m_uniforms = -1;
+    std::map<int, std::unique_ptr<QOpenGLFramebufferObject>> m_targets;
+    QByteArray m_bytes;
+};
