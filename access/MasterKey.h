@@ -1,0 +1,60 @@
+#pragma once
+
+#include "UserError.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The names of the key folder and the master key, the runner that key and ssh work share, and
+// the failure that carries a finished sentence for the user. Never instantiated.
+class MasterKey {
+public:
+    MasterKey() = delete;
+
+    // A key, process or ssh failure. Every throw site writes its own sentence; catchers show
+    // userText() unchanged.
+    class Failure : public UserError {
+    public:
+        explicit Failure(std::optional<QString> errorDescription)
+            : UserError(errorDescription.value_or(QString())), errorDescription_(std::move(errorDescription)) {}
+        const std::optional<QString>& errorDescription() const noexcept { return errorDescription_; }
+
+    private:
+        std::optional<QString> errorDescription_;
+    };
+
+    // What a tool run gives: its exit status and its standard output and error, as one text.
+    struct Result {
+        qint32 code = 0;
+        QString out;
+    };
+
+    using Environment = QMap<QString, QString>;
+
+    static inline const QString label = QStringLiteral("Quorvane Master");
+    static inline const QString provider = QStringLiteral("/usr/lib/ssh-keychain.dylib");
+
+    // Worked out from the home folder at each use, so a changed HOME is followed.
+    static QString folder();
+    static QString handle();
+    static QString publicFile();
+    static QString recoveryFile();
+
+    // Runs one tool with an argument list (no shell), an optional working folder and extra
+    // environment entries that win over inherited ones. Standard input is at end of file. Never
+    // throws: a launch failure is (1, the system's reason). The child runs on a worker thread, so
+    // the awaiting coroutine never holds up the event loop.
+    static QCoro::Task<Result> run(QString path, QStringList arguments,
+                                   std::optional<QString> workingFolder = std::nullopt,
+                                   Environment env = {});
+
+    // The same run, blocking the calling thread until the child has exited. Only for code that
+    // already runs off the main thread (device key making).
+    static Result runNow(const QString& path, const QStringList& arguments,
+                         const std::optional<QString>& workingFolder = std::nullopt,
+                         const Environment& env = {});
+};

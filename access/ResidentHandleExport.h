@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Getting a device key's ssh handle out of the Secure Enclave with `ssh-keygen -K`, and checking
+// handles against a public key. Blocking: only for worker threads.
+namespace ResidentHandleExport {
+
+struct Handle {
+    QString publicKey;  // the trimmed public key line
+    QByteArray bytes;   // the handle file, byte for byte
+};
+
+// Yes only when the handle file is private and `ssh-keygen -y` reads from it the same type and
+// key as `publicKey`.
+bool handleMatches(const QString& handlePath, const QString& publicKey);
+
+// The first exported handle in `folder` whose public key is `point`; none when none is.
+std::optional<Handle> exportedMatch(const QString& folder, const QByteArray& point);
+
+// Exports the resident handles of the identity `hash` into a fresh private scratch folder,
+// answering every overwrite prompt, and gives the handle whose key is `point`.
+Handle exportResidentHandle(const QString& hash, const QByteArray& point);
+
+} // namespace ResidentHandleExport
