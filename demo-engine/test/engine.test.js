@@ -1,0 +1,350 @@
+'use strict';
+// Runs the demo engine as the launcher does (node bin.js <words…>, one process per command) in a
+// private home, and reads its answers as the launcher's strict records.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn, spawnSync } = require('node:child_process');
+const { check, Records } = require('./records');
+
+const BIN = path.join(__dirname, '..', 'bin.js');
+const STEP_MS = 400;
+
+function makeHome() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-demo-test-'));
+}
+
+function envFor(home, extra = {}) {
+  return { PATH: process.env.PATH || '/usr/bin:/bin', HOME: home, QUORVANE_DEMO_STEP_MS: String(STEP_MS), ...extra };
+}
+
+function run(home, words, extra) {
+  const out = spawnSync(process.execPath, [BIN, ...words], { cwd: home, env: envFor(home, extra), encoding: 'utf8' });
+  assert.equal(out.status, 0, `${words.join(' ')} exited with ${out.status}: ${out.stderr}`);
+  return out.stdout;
+}
+
+function call(home, words, extra) {
+  const text = run(home, words, extra);
+  assert.ok(text.endsWith('\n'), `${words.join(' ')} answers one line`);
+  return JSON.parse(text);
+}
+
+function lines(home, words) {
+  return run(home, words).split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+}
+
+function decodes(value, record, words) {
+  assert.deepEqual(check(value, Records[record]), [], `${words.join(' ')} as ${record}`);
+}
+
+function company(home, id) {
+  return call(home, ['status']).companies.find((c) => c.id === id);
+}
+
+const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// The launcher's reading of the phrase: the words after "tavrel knows ".
+function knownWords(text) {
+  assert.ok(text.startsWith('tavrel knows '), text);
+  return text.slice('tavrel knows '.length).replace(/^[. ]+|[. ]+$/g, '').replaceAll(' and ', ', ')
+    .split(', ').map((w) => w.trim());
+}
+
+const ANSWERS = [
+  [['status'], 'ControlStatus'],
+  [['start', 'demo-bookshop'], 'Company'],
+  [['start', 'demo-bookshop', '--fresh'], 'Company'],
+  [['stop', 'demo-bookshop'], 'Company'],
+  [['dismiss', 'demo-garden'], 'Company'],
+  [['mode', 'demo-bakery', 'release'], 'Company'],
+  [['local-start', 'demo-clinic'], 'LocalStartAnswer'],
+  [['open', 'demo-bakery', 'studio', '--hand-back'], 'OpenAnswer'],
+  [['open', 'demo-bakery', 'folder', '--hand-back'], 'OpenAnswer'],
+  [['log', 'demo-bakery', '--lines', '300'], 'LogLines'],
+  [['help', 'demo-garden', '--version', '1.4.1'], 'HelpAnswer'],
+  [['places', 'demo-bakery'], 'PlacesAnswer'],
+  [['versions', 'demo-bookshop', '--live', '1.4.2'], 'VersionChoices'],
+  [['versions', 'demo-clinic'], 'VersionChoices'],
+  [['changes', 'demo-bakery'], 'ChangesAnswer'],
+  [['changes', 'demo-garden', '--files'], 'ChangesAnswer'],
+  [['frame-folders', 'demo-bakery'], 'LiveFolders'],
+  [['try-change', 'demo-bakery', '--status'], 'TrialStatus'],
+  [['try-change', 'demo-bakery', '--stop'], 'TrialStatus'],
+  [['try-change', '--quick-look', 'on'], 'QuickLook'],
+  [['local-status', 'demo-clinic'], 'LocalAccessReading'],
+  [['local-discover', 'demo-clinic'], 'LocalOffer'],
+  [['server-show', 'demo-server'], 'ServerDetailData'],
+  [['server-survey', 'demo-server'], 'ServerDetailData'],
+  [['server-now', 'demo-server'], 'ServerNowData'],
+  [['server-apps', 'demo-server'], 'AppsView'],
+  [['setup'], 'SetupChecks'],
+];
+
+test('every answered command decodes strictly into its record', () => {
+  const home = makeHome();
+  for (const [words, record] of ANSWERS) decodes(call(home, words), record, words);
+  // Every word the engine says it knows is answered somewhere in this table or as a stream.
+  const streamed = ['publish-live', 'get-live', 'update-live', 'revert-live', 'local-request'];
+  const known = knownWords(call(home, ['which-commands']).error);
+  const covered = new Set([...ANSWERS.map(([w]) => w[0]), ...streamed]);
+  assert.deepEqual(known.filter((w) => !covered.has(w)), []);
+});
+
+test('the status answer holds companies in every state and one reaching Live through the device access', () => {
+  const home = makeHome();
+  const status = call(home, ['status']);
+  const states = new Set(status.companies.map((c) => c.state));
+  for (const s of ['stopped', 'running', 'starting', 'problem']) assert.ok(states.has(s), s);
+  const device = status.companies.filter((c) => c.companyDataOnly === true && c.mode !== 'workshop');
+  assert.equal(device.length, 1);
+  assert.equal(device[0].start.line, 'Checking this computer');
+  assert.equal(device[0].start.of, 6);
+  assert.equal(call(home, ['local-status', device[0].id]).state, 'ready');
+  for (const c of status.companies) assert.match(c.name, /^Demo /);
+  assert.match(status.companies.find((c) => c.state === 'problem').problem, /demo engine/);
+  assert.match(run(home, ['--version']), /demo engine/);
+});
+
+test('a start counts its steps with the clock and then runs', async () => {
+  const home = makeHome();
+  const before = Date.now();
+  const asked = call(home, ['start', 'demo-bookshop']);
+  const after = Date.now();
+  assert.equal(asked.state, 'starting');
+  const seen = [];
+  for (;;) {
+    const t0 = Date.now();
+    const c = company(home, 'demo-bookshop');
+    const t1 = Date.now();
+    if (c.state !== 'starting') {
+      assert.equal(c.state, 'running');
+      assert.equal(c.start, undefined, 'a running company carries no start progress');
+      break;
+    }
+    assert.equal(c.start.of, 4);
+    const low = Math.floor((t0 - after) / STEP_MS) + 1;
+    const high = Math.floor((t1 - before) / STEP_MS) + 1;
+    assert.ok(c.start.step >= low && c.start.step <= high, `step ${c.start.step} not within ${low}..${high}`);
+    assert.ok(c.start.line.length > 0);
+    seen.push(c.start.step);
+    assert.ok(Date.now() - before < 10 * STEP_MS, 'the start ends');
+    await sleep(STEP_MS / 2);
+  }
+  assert.ok(new Set(seen).size >= 3, `steps seen: ${seen}`);
+  assert.deepEqual(seen, [...seen].sort((a, b) => a - b));
+  const log = call(home, ['log', 'demo-bookshop', '--lines', '300']).lines;
+  assert.ok(log.some((l) => l.includes('Step 1 of 4')) && log.some((l) => l.includes('Running')), log.join('\n'));
+});
+
+test('stop, start, dismiss and local-start move the companies between their states', async () => {
+  const home = makeHome();
+  const table = [
+    [['stop', 'demo-bakery'], 'stopped'],
+    [['stop', 'demo-bakery'], 'stopped'],
+    [['dismiss', 'demo-bakery'], 'stopped'],
+    [['start', 'demo-bakery'], 'starting'],
+    [['start', 'demo-bakery'], 'starting'],
+    [['stop', 'demo-bakery'], 'stopped'],
+    [['dismiss', 'demo-garden'], 'stopped'],
+    [['stop', 'demo-clinic'], 'stopped'],
+  ];
+  for (const [words, state] of table) {
+    assert.equal(call(home, words).state, state, words.join(' '));
+    assert.equal(company(home, words[1]).state, state, `status after ${words.join(' ')}`);
+  }
+  assert.deepEqual(call(home, ['local-start', 'demo-clinic']), { state: 'starting' });
+  assert.match(call(home, ['local-start', 'demo-bakery']).error, /start/);
+
+  // The garden centre fails every other start: after a dismiss its start works, the next fails.
+  call(home, ['start', 'demo-garden']);
+  await sleep(5 * STEP_MS);
+  assert.equal(company(home, 'demo-garden').state, 'running');
+  call(home, ['stop', 'demo-garden']);
+  call(home, ['start', 'demo-garden']);
+  await sleep(5 * STEP_MS);
+  const failed = company(home, 'demo-garden');
+  assert.equal(failed.state, 'problem');
+  assert.match(failed.problem, /demo engine/);
+  assert.match(call(home, ['start', 'demo-garden']).error, /Dismiss/);
+  assert.match(call(home, ['open', 'demo-garden', 'studio', '--hand-back']).error, /did not start/);
+});
+
+test('open answers a local studio address only for a running company', () => {
+  const home = makeHome();
+  const opened = call(home, ['open', 'demo-bakery', 'studio', '--hand-back']);
+  assert.equal(opened.ok, true);
+  assert.match(opened.url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  assert.match(call(home, ['open', 'demo-bookshop', 'studio', '--hand-back']).error, /not running/);
+  assert.match(call(home, ['open', 'demo-bakery', 'somewhere', '--hand-back']).error, /cannot open/);
+  const folder = new URL(call(home, ['open', 'demo-bakery', 'folder', '--hand-back']).url);
+  assert.ok(fs.statSync(folder.pathname).isDirectory());
+});
+
+test('commands it does not simulate answer with the unknown-command phrase', () => {
+  const home = makeHome();
+  const phrase = call(home, ['which-commands']).error;
+  assert.match(phrase, /^tavrel knows [a-z-]+(, [a-z-]+)* and [a-z-]+\.$/);
+  const known = knownWords(phrase);
+  for (const w of ['status', 'start', 'changes', 'publish-live', 'get-live', 'try-change']) assert.ok(known.includes(w), w);
+  assert.ok(!known.includes('which-commands'));
+  for (const words of [['try-request', '--ask', 'x'], ['frobnicate'], ['owner-recovery-target', 'demo-bakery'], ['__proto__'], ['STATUS']]) {
+    assert.deepEqual(call(home, words), { error: phrase }, words.join(' '));
+  }
+});
+
+test('a bad company or server id gets an error, and nothing is written outside the state folder', () => {
+  const home = makeHome();
+  const ids = ['no-such-company', '../../etc/passwd', '__proto__', 'constructor', '', '--fresh'];
+  const commands = ['start', 'stop', 'dismiss', 'local-start', 'log', 'help', 'places', 'versions', 'changes',
+    'local-status', 'local-discover', 'local-request', 'publish-live', 'get-live', 'server-show', 'server-now', 'server-apps'];
+  for (const word of commands) {
+    for (const id of ids) {
+      const answer = call(home, [word, id]);
+      decodes(answer, 'EngineError', [word, id]);
+    }
+    decodes(call(home, [word]), 'EngineError', [word]);
+  }
+  decodes(call(home, ['open', 'nope', 'studio', '--hand-back']), 'EngineError', ['open']);
+  decodes(call(home, ['update-live', '../x', '1.5.0']), 'EngineError', ['update-live']);
+  decodes(call(home, ['status', 'extra']), 'EngineError', ['status', 'extra']);
+  decodes(call(home, ['log', 'demo-bakery', '--lines', 'many']), 'EngineError', ['log', '--lines']);
+  decodes(call(home, ['mode', 'demo-bakery', 'party']), 'EngineError', ['mode']);
+  assert.deepEqual(fs.readdirSync(home), ['.local']);
+  assert.deepEqual(fs.readdirSync(path.join(home, '.local')), ['state']);
+  assert.deepEqual(fs.readdirSync(path.join(home, '.local', 'state')), ['quorvane-demo']);
+});
+
+test('the state lives in XDG_STATE_HOME when it is absolute, and an unreadable file is kept aside', () => {
+  const home = makeHome();
+  const xdg = path.join(home, 'xdg-state');
+  call(home, ['stop', 'demo-bakery'], { XDG_STATE_HOME: xdg });
+  assert.ok(fs.existsSync(path.join(xdg, 'quorvane-demo', 'state.json')));
+  assert.ok(!fs.existsSync(path.join(home, '.local')));
+  assert.equal(company(home, 'demo-bakery').state, 'running', 'a relative or missing XDG_STATE_HOME means ~/.local/state');
+  call(home, ['status'], { XDG_STATE_HOME: 'relative/state' });
+  assert.ok(!fs.existsSync(path.join(home, 'relative')));
+
+  const file = path.join(home, '.local', 'state', 'quorvane-demo', 'state.json');
+  fs.writeFileSync(file, '{ not json');
+  decodes(call(home, ['status']), 'ControlStatus', ['status']);
+  const kept = fs.readdirSync(path.dirname(file)).filter((n) => n.startsWith('state.json.unreadable-'));
+  assert.equal(kept.length, 1);
+  assert.equal(fs.readFileSync(path.join(path.dirname(file), kept[0]), 'utf8'), '{ not json');
+});
+
+test('commands run at the same time lose no change', async () => {
+  const home = makeHome();
+  call(home, ['status']);
+  const words = [['stop', 'demo-bakery'], ['start', 'demo-bookshop'], ['dismiss', 'demo-garden'], ['stop', 'demo-clinic'],
+    ['try-change', '--quick-look', 'on'], ['status'], ['status'], ['log', 'demo-bakery']];
+  await Promise.all(words.map((w) => new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [BIN, ...w], { cwd: home, env: envFor(home) });
+    child.stdout.resume();
+    child.on('error', reject);
+    child.on('close', resolve);
+  })));
+  const status = call(home, ['status']);
+  const state = Object.fromEntries(status.companies.map((c) => [c.id, c.state]));
+  assert.deepEqual(state, {
+    'demo-bakery': 'stopped', 'demo-bookshop': 'starting', 'demo-garden': 'stopped', 'demo-clinic': 'stopped',
+  });
+  assert.equal(status.quickLookAllowed, true);
+});
+
+// Reads a streamed command line by line with the time each line arrived.
+function stream(home, words, stopAfter) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [BIN, ...words], { cwd: home, env: envFor(home) });
+    const got = [];
+    let rest = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      rest += chunk;
+      let at;
+      while ((at = rest.indexOf('\n')) >= 0) {
+        got.push({ line: JSON.parse(rest.slice(0, at)), at: Date.now() });
+        rest = rest.slice(at + 1);
+        if (stopAfter && got.length === stopAfter) child.kill('SIGTERM');
+      }
+    });
+    child.on('error', reject);
+    child.on('close', () => resolve(got));
+  });
+}
+
+test('publishing streams its steps over time, ends with a result, and opens the way back', async () => {
+  const home = makeHome();
+  const dry = lines(home, ['publish-live', 'demo-bakery', '--dry-run']);
+  dry.forEach((l) => decodes(l, 'StreamLine', ['publish-live --dry-run']));
+  assert.equal(dry.at(-1).kind, 'result');
+  assert.equal(dry.at(-1).ok, true);
+  assert.ok(dry.at(-1).committed.message.length > 0);
+
+  const got = await stream(home, ['publish-live', 'demo-bakery']);
+  got.forEach(({ line }) => decodes(line, 'StreamLine', ['publish-live']));
+  const steps = got.filter(({ line }) => line.kind === 'step');
+  assert.ok(steps.length >= 4);
+  for (const { line } of steps) assert.ok(line.step && line.state && line.line, JSON.stringify(line));
+  assert.ok(got.at(-1).at - got[0].at >= STEP_MS, 'the lines come over time');
+  const result = got.at(-1).line;
+  assert.equal(result.kind, 'result');
+  assert.equal(result.ok, true);
+  assert.equal(result.from.version, result.to.version);
+  assert.ok(result.wayBack.sentence.length > 0);
+
+  assert.equal(call(home, ['changes', 'demo-bakery']).relation, 'same');
+  const back = lines(home, ['revert-live', 'demo-bakery', '--dry-run']);
+  back.forEach((l) => decodes(l, 'StreamLine', ['revert-live --dry-run']));
+  const backResult = back.filter((l) => l.kind === 'result').at(-1);
+  assert.equal(backResult.ok, true);
+  assert.equal(backResult.from.version, backResult.to.version);
+  assert.ok(back.some((l) => l.kind === 'plan' && l.where === 'mac' && l.line));
+
+  const again = lines(home, ['publish-live', 'demo-bakery']);
+  assert.equal(again.at(-1).ok, false);
+  assert.ok(again.at(-1).reason.length > 0);
+});
+
+test('an update moves Live and this computer to the new version, and a stopped run changes nothing', async () => {
+  const home = makeHome();
+  const stopped = await stream(home, ['update-live', 'demo-bookshop', '1.5.0'], 2);
+  assert.ok(stopped.every(({ line }) => line.kind === 'step'));
+  assert.equal(company(home, 'demo-bookshop').installed, '1.4.2');
+
+  const got = await stream(home, ['update-live', 'demo-bookshop', '1.5.0']);
+  got.forEach(({ line }) => decodes(line, 'StreamLine', ['update-live']));
+  const uploads = got.map(({ line }) => line).filter((l) => l.step === 'trial' && l.upload).map((l) => l.upload);
+  assert.deepEqual(uploads, ['progress', 'verified']);
+  for (const id of ['check', 'commit', 'trial', 'live', 'mac']) assert.ok(got.some(({ line }) => line.step === id), id);
+  assert.equal(got.at(-1).line.ok, true);
+  assert.equal(company(home, 'demo-bookshop').installed, '1.5.0');
+  const choices = call(home, ['versions', 'demo-bookshop']);
+  assert.equal(choices.live, '1.5.0');
+  assert.ok(choices.choices.every((c) => c.current || c.version !== '1.5.0'));
+
+  const wrong = lines(home, ['update-live', 'demo-bookshop', '9.9.9']);
+  decodes(wrong[0], 'EngineError', ['update-live 9.9.9']);
+  assert.equal(wrong.at(-1).ok, undefined);
+
+  const taken = await stream(home, ['revert-live', 'demo-bookshop', '--lose-data-since-update']);
+  assert.equal(taken.at(-1).line.ok, true);
+  assert.equal(company(home, 'demo-bookshop').installed, '1.4.2');
+  assert.ok(call(home, ['versions', 'demo-bookshop']).choices.some((c) => c.version === '1.5.0' && !c.current));
+});
+
+test('getting Live takes over what is newer on Live', async () => {
+  const home = makeHome();
+  assert.equal(call(home, ['changes', 'demo-garden']).relation, 'behind');
+  const refusal = lines(home, ['publish-live', 'demo-garden', '--dry-run']).at(-1);
+  assert.equal(refusal.ok, false);
+  assert.equal(refusal.offer, 'get-live');
+  const got = await stream(home, ['get-live', 'demo-garden']);
+  assert.equal(got.at(-1).line.ok, true);
+  assert.equal(call(home, ['changes', 'demo-garden']).relation, 'same');
+  const quick = lines(home, ['try-change', 'demo-garden', '--folder', '/tmp/x', '--way', 'quick']);
+  decodes(quick[0], 'EngineError', ['try-change --way quick']);
+});
