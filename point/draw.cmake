@@ -13,6 +13,14 @@ list(APPEND POINT_DRAW_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyFrame.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyFrame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRenderer.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRenderer.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRenderer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointGlow.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointGlow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointShadowLayer.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointShadowLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFront.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontMarks.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFront.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontRings.cpp)
 
 list(APPEND POINT_DRAW_LIBS Qt6::Widgets Qt6::OpenGL QCoro6::Core)
