@@ -1,0 +1,47 @@
+#pragma once
+
+#include "EngineError.h"
+#include "Json.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+// The one way to run the engine: one child process per command, never a shell, no time-out, the
+// exit status never read. Standard error is dropped; standard input is a pipe only when input is
+// given. All of it runs on the Qt event loop without blocking it.
+namespace Engine {
+
+// Everything the engine wrote on standard output. Throws EngineError only when it cannot start.
+QCoro::Task<QByteArray> run(QStringList words, std::optional<QByteArray> input = std::nullopt);
+
+// An error answer first (EngineError), else the record T (DecodeError when it does not fit).
+// T may be std::optional<R> (null reads as none) or std::vector<R>.
+template <typename T>
+T decode(const QByteArray& bytes)
+{
+    const QJsonValue answer = Json::parse(bytes);
+    if (std::optional<EngineError> error = EngineError::inAnswer(answer))
+        throw *error;
+    return Json::read<T>(answer);
+}
+
+// Runs the command and decodes its answer as T: Engine::call<ControlStatus>({"status"}).
+template <typename T>
+QCoro::Task<T> call(QStringList words, std::optional<QByteArray> input = std::nullopt)
+{
+    const QByteArray bytes = co_await run(std::move(words), std::move(input));
+    co_return decode<T>(bytes);
+}
+
+// Starts the command for a streamed run and returns at once with the running process, whose
+// standard output is the read end. Standard input is the launcher's own. Throws EngineError
+// when it cannot start. The caller owns the process and may stop it.
+std::unique_ptr<QProcess> start(const QStringList& words);
+
+} // namespace Engine
