@@ -67,7 +67,7 @@ function open(now, args) {
   options('open', args, 2, { '--hand-back': false });
   const c = readCompany(now, id);
   company.settle(c, now);
-  if (target === 'folder') return { ok: true, url: pathToFileURL(c.dir).href };
+  if (target === 'folder') return { ok: true, url: pathToFileURL(store.companyDir(c.id)).href };
   if (target === 'studio' || target === 'app') {
     if (c.phase === 'running') {
       const port = target === 'studio' ? c.ports.studio : c.ports.app;

@@ -3,6 +3,7 @@
 
 const { DemoError, iso, quoted } = require('./words');
 const { START_STEPS, DEVICE_STEPS, startRecord } = require('./seed');
+const { companyDir } = require('./store');
 
 const LOG_KEEP = 200;
 
@@ -53,9 +54,10 @@ function findCompany(state, id) {
 }
 
 function versionsRecord(c) {
+  const dir = companyDir(c.id);
   return {
     newer: [],
-    earlier: c.earlier.map((e) => ({ version: e.version, dir: `${c.dir}/releases/${e.version}`, createdAt: iso(e.at) })),
+    earlier: c.earlier.map((e) => ({ version: e.version, dir: `${dir}/releases/${e.version}`, createdAt: iso(e.at) })),
   };
 }
 
@@ -64,7 +66,7 @@ function companyRecord(c, now) {
   const record = {
     id: c.id,
     name: c.name,
-    dir: c.dir,
+    dir: companyDir(c.id),
     kind: c.kind,
     apps: c.apps.slice(),
     installed: c.installed,

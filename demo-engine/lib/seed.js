@@ -1,8 +1,6 @@
 'use strict';
 // The simulated companies as they stand the first time the demo runs.
 
-const path = require('node:path');
-
 const SCHEMA = 1;
 const HOUR = 3600 * 1000;
 const DAY = 24 * HOUR;
@@ -39,7 +37,7 @@ function liveSide(slug, version, now) {
   };
 }
 
-function company(dir, now, fields) {
+function company(now, fields) {
   const base = {
     kind: 'company',
     mode: 'release',
@@ -57,14 +55,13 @@ function company(dir, now, fields) {
     log: [],
   };
   const c = { ...base, ...fields };
-  c.dir = path.join(dir, 'companies', c.id);
   c.log = [{ at: now - 2 * DAY, text: `Demo engine: ${c.name} is a simulated company.` }];
   return c;
 }
 
-function seedState(dir, now) {
+function seedState(now) {
   const companies = [
-    company(dir, now, {
+    company(now, {
       id: 'demo-bakery',
       name: 'Demo Bakery',
       apps: ['shop', 'orders'],
@@ -92,7 +89,7 @@ function seedState(dir, now) {
       },
       commitMessage: 'Demo: new price list and winter opening hours',
     }),
-    company(dir, now, {
+    company(now, {
       id: 'demo-bookshop',
       name: 'Demo Bookshop',
       apps: ['shop'],
@@ -110,7 +107,7 @@ function seedState(dir, now) {
       }],
       changes: { relation: 'same' },
     }),
-    company(dir, now, {
+    company(now, {
       id: 'demo-garden',
       name: 'Demo Garden Centre',
       apps: ['shop', 'plants'],
@@ -136,7 +133,7 @@ function seedState(dir, now) {
         },
       },
     }),
-    company(dir, now, {
+    company(now, {
       id: 'demo-clinic',
       name: 'Demo Clinic',
       apps: ['appointments'],

@@ -19,6 +19,11 @@ function stateDir() {
   return path.join(base, 'quorvane-demo');
 }
 
+// A company's folder; the id has been checked against the state's own ids.
+function companyDir(id) {
+  return path.join(stateDir(), 'companies', id);
+}
+
 function statePath() {
   return path.join(stateDir(), 'state.json');
 }
@@ -99,7 +104,7 @@ function lockedState(now) {
     const aside = `${statePath()}.unreadable-${now}`;
     try { fs.renameSync(statePath(), aside); } catch (_) { /* raced away */ }
   }
-  const state = seedState(stateDir(), now);
+  const state = seedState(now);
   prepareFolders(state);
   writeFile(state);
   return state;
@@ -107,8 +112,9 @@ function lockedState(now) {
 
 function prepareFolders(state) {
   for (const c of state.companies) {
-    fs.mkdirSync(c.dir, { recursive: true, mode: 0o700 });
-    const note = path.join(c.dir, 'README.txt');
+    const dir = companyDir(c.id);
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+    const note = path.join(dir, 'README.txt');
     if (!fs.existsSync(note)) {
       fs.writeFileSync(note, `${c.name} is a simulated company of the Quorvane demo engine.\n`
         + 'Nothing in this folder is real; remove the folder quorvane-demo to start the demo afresh.\n');
@@ -130,4 +136,4 @@ function update(now, change) {
   });
 }
 
-module.exports = { stateDir, statePath, load, update };
+module.exports = { stateDir, statePath, companyDir, load, update };

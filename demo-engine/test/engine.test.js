@@ -13,9 +13,15 @@ const { check, Records } = require('./records');
 const BIN = path.join(__dirname, '..', 'bin.js');
 const STEP_MS = 400;
 
+const homes = [];
 function makeHome() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-demo-test-'));
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-demo-test-'));
+  homes.push(home);
+  return home;
 }
+test.after(() => {
+  for (const home of homes) fs.rmSync(home, { recursive: true, force: true });
+});
 
 function envFor(home, extra = {}) {
   return { PATH: process.env.PATH || '/usr/bin:/bin', HOME: home, QUORVANE_DEMO_STEP_MS: String(STEP_MS), ...extra };
@@ -31,6 +37,24 @@ function call(home, words, extra) {
   const text = run(home, words, extra);
   assert.ok(text.endsWith('\n'), `${words.join(' ')} answers one line`);
   return JSON.parse(text);
+}
+
+// The same, without waiting for each process before the next one starts.
+function callSoon(home, words) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [BIN, ...words], { cwd: home, env: envFor(home) });
+    let text = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => { text += chunk; });
+    child.on('error', reject);
+    child.on('close', () => {
+      try {
+        resolve(JSON.parse(text));
+      } catch (err) {
+        reject(new Error(`${words.join(' ')} answered ${JSON.stringify(text)}`));
+      }
+    });
+  });
 }
 
 function lines(home, words) {
@@ -196,18 +220,18 @@ test('commands it does not simulate answer with the unknown-command phrase', () 
   }
 });
 
-test('a bad company or server id gets an error, and nothing is written outside the state folder', () => {
+test('a bad company or server id gets an error, and nothing is written outside the state folder', async () => {
   const home = makeHome();
+  call(home, ['status']);
   const ids = ['no-such-company', '../../etc/passwd', '__proto__', 'constructor', '', '--fresh'];
   const commands = ['start', 'stop', 'dismiss', 'local-start', 'log', 'help', 'places', 'versions', 'changes',
     'local-status', 'local-discover', 'local-request', 'publish-live', 'get-live', 'server-show', 'server-now', 'server-apps'];
-  for (const word of commands) {
-    for (const id of ids) {
-      const answer = call(home, [word, id]);
-      decodes(answer, 'EngineError', [word, id]);
-    }
-    decodes(call(home, [word]), 'EngineError', [word]);
+  const cases = commands.flatMap((word) => [[word], ...ids.map((id) => [word, id])]);
+  const answers = [];
+  for (let i = 0; i < cases.length; i += 8) {
+    answers.push(...await Promise.all(cases.slice(i, i + 8).map((words) => callSoon(home, words))));
   }
+  cases.forEach((words, i) => decodes(answers[i], 'EngineError', words));
   decodes(call(home, ['open', 'nope', 'studio', '--hand-back']), 'EngineError', ['open']);
   decodes(call(home, ['update-live', '../x', '1.5.0']), 'EngineError', ['update-live']);
   decodes(call(home, ['status', 'extra']), 'EngineError', ['status', 'extra']);
