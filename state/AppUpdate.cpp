@@ -1,0 +1,8 @@
+#include "AppUpdate.h"
+
+#include <QCoreApplication>
+
+QString AppUpdate::thisVersion()
+{
+    return QCoreApplication::applicationVersion();
+}

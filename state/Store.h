@@ -1,0 +1,204 @@
+#pragma once
+
+#include "CancelToken.h"
+#include "ChangesRecords.h"
+#include "ControlStatus.h"
+#include "FolderRecords.h"
+#include "GateRecords.h"
+#include "LocalAccessRecords.h"
+#include "LocalConnect.h"
+#include "LocalDeviceProfile.h"
+#include "PlaceRecords.h"
+#include "Published.h"
+#include "ServerRecords.h"
+#include "StatusRefresh.h"
+#include "StreamRun.h"
+#include "TrialStatus.h"
+#include "TryActivity.h"
+#include "VersionChoices.h"
+#include "WayBackState.h"
+#include "WorkbenchPage.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class QTimer;
+
+// The kind of a stop in progress: the user held a running company (stop) or a starting one
+// (cancel).
+enum class StopRequest { stop, cancel };
+
+// The one application state: the engine's last status of all companies, the company the main
+// window shows, the marks of operations in flight, each company's page data, the server pages'
+// data and the switches several windows share. Made once and kept for the life of the program;
+// every window observes the same one. Main thread only.
+//
+// Every published field tells the store of each assignment, and the store emits one changed()
+// per turn of the event loop; views re-read what they show. Unpublished fields are bookkeeping
+// no view shows. Operations are coroutines on the main thread: they read fields again after each
+// await, and reads that may race keep a token of the newest read.
+class Store : public QObject, private ChangeNotifier {
+    Q_OBJECT
+
+public:
+    // Prepares the point's body shader and calls `done` once on the main thread when it is
+    // ready, also when there is no graphics device or the shader does not build.
+    using PointWarmer = std::function<void(std::function<void()> done)>;
+
+    // Warms the point (none given: nothing to prepare), starts the command probe followed by a
+    // status read, and schedules the 2-second poll, which is never stopped.
+    explicit Store(PointWarmer warmPoint = {}, QObject* parent = nullptr);
+    ~Store() override;
+
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Fields, keyed by company id where per company (a missing entry: not read yet, or nothing
+    // running); by server id where per server.
+    Published<std::optional<ControlStatus>> status{*this};
+    Published<std::optional<QString>> selected{*this};
+    // Company ids while a company command runs; serverTag(id) while a survey runs; "apps:" and
+    // the server id while a server's apps are read.
+    Published<std::set<QString>> busy{*this};
+    // The main window's one alert text.
+    Published<std::optional<QString>> message{*this};
+    Published<std::map<QString, std::vector<QString>>> logs{*this};
+    Published<std::map<QString, ServerDetailData>> serverDetails{*this};
+    Published<std::map<QString, ServerNowData>> serverNow{*this};
+    Published<std::map<QString, std::vector<PlaceView>>> places{*this};
+    Published<std::set<QString>> placesProblems{*this};
+    std::set<QString> loadingPlaces;
+    Published<std::map<QString, VersionChoices>> choices{*this};
+    Published<std::map<QString, AppsView>> serverApps{*this};
+    Published<std::map<QString, QString>> appsProblem{*this};
+    Published<std::vector<FrameFolder>> frameFolders{*this};
+    Published<std::map<QString, LiveFolders>> liveFolders{*this};
+    Published<std::map<QString, QString>> liveFoldersProblem{*this};
+    std::map<QString, QUuid> liveFolderReads;
+    // The shared test room's requests; none until first read.
+    Published<std::optional<std::vector<TryRequest>>> tryRequests{*this};
+    // Renewed at each local change of tryRequests; a folder read takes the answer's requests
+    // only while it still holds the value the read set.
+    QUuid tryRequestRevision = QUuid::createUuid();
+    Published<std::map<QString, TryActivity>> tryActivities{*this};
+    Published<std::map<QString, TryProblem>> tryProblems{*this};
+    // A missing entry reads as loading.
+    Published<std::map<QString, ChangesState>> changes{*this};
+    Published<std::map<QString, QString>> localAccess{*this};
+    Published<std::map<QString, LocalAccessReading>> localReadings{*this};
+    Published<std::map<QString, ConnectPhase>> connecting{*this};
+    Published<std::map<QString, ConnectProblem>> connectProblems{*this};
+    std::map<QString, std::pair<LocalDeviceProfile, QUuid>> preparedKeys;
+    std::map<QString, QDateTime> lastDiscover;
+    Published<std::set<QString>> startRequests{*this};
+    std::set<QString> startCalls;
+    std::map<QString, QDateTime> startAskedAt;
+    Published<std::map<QString, StopRequest>> stopRequests{*this};
+    Published<std::set<QString>> restartRequests{*this};
+    Published<std::map<QString, TrialStatus>> trials{*this};
+    Published<std::map<QString, QString>> trialProblems{*this};
+    std::map<QString, QUuid> trialReads;
+    // The developer's Quick look setting as the engine reports it; none until known.
+    Published<std::optional<bool>> quickLookAllowed{*this};
+    Published<bool> quickLookSettingPending{*this, false};
+    Published<std::optional<QString>> quickLookSettingProblem{*this};
+    // The token of the status read that may still overwrite quickLookAllowed.
+    std::optional<QUuid> quickLookSettingRead;
+    Published<std::map<QString, WayBackState>> wayBack{*this};
+    // Engine command words the installed engine does not know; it only grows.
+    Published<std::set<QString>> missing{*this};
+    // One streamed run per company for the try page, made on first use and kept.
+    std::map<QString, std::unique_ptr<StreamRun>> tryRuns;
+    // Every status read goes through it.
+    StatusRefresh statusRefresh;
+    // Companies chosen to start at login, waiting for the next successful status read.
+    std::optional<std::set<QString>> pendingLoginStarts;
+    Published<bool> showingAll{*this, false};
+    Published<bool> pointWarm{*this, false};
+    Published<std::optional<WorkbenchPage>> workbench{*this};
+    // When the last status read began; null (the distant past) before the first.
+    QDateTime lastAsked;
+
+    // The companies of the last status; empty without one.
+    const std::vector<Company>& companies() const;
+    // The selected company, else the first one of the status; null without any.
+    const Company* current() const;
+    // The servers of the last status; empty without one.
+    const std::vector<ServerLine>& servers() const;
+    // The key of a running survey of a server in `busy`.
+    static QString serverTag(const QString& serverId);
+
+    // Status reading (StoreStatus.cpp). An explicit refresh returns after a read that began
+    // after it was asked for.
+    QCoro::Task<> refresh(bool poll = false);
+    // Asks the engine which commands it knows and adds those it lacks to `missing`.
+    QCoro::Task<> probeCommands();
+    // The poll timer's tick: a read when the application is active, or when 10 seconds have
+    // passed since the last one began.
+    void pollTick();
+    static bool pollDue(bool applicationActive, const QDateTime& now, const QDateTime& lastAsked);
+
+    // The Quick look setting as developer mode (StoreQuickLook.cpp).
+    bool developerMode() const;
+    bool canChangeDeveloperMode() const;
+    std::optional<QString> developerModeProblem() const;
+    // The switch's setter: starts the change and returns at once.
+    void writeDeveloperMode(bool on);
+    QCoro::Task<> setDeveloperMode(bool on);
+
+    // Page loading (StorePageLoading.cpp). None of them sets `message`; failures stay in the
+    // company's own problem fields.
+    QCoro::Task<> loadPage(Company company, CancelToken cancel = {});
+    QCoro::Task<> loadTrial(QString companyId);
+    QCoro::Task<> loadPlaces(QString companyId);
+    QCoro::Task<> loadChanges(QString companyId);
+    QCoro::Task<> loadFolders();
+    QCoro::Task<> loadLiveFolders(QString companyId);
+    QCoro::Task<> loadWayBack(QString companyId);
+    // Version choices (StoreChoices.cpp): no failure is reported; a cancelled load stores nothing.
+    QCoro::Task<> loadChoices(Company company, CancelToken cancel = {});
+
+    // Try a change (StoreTry.cpp).
+    bool canOpenTry(const QString& companyId) const;
+    StreamRun& tryRun(const QString& companyId);
+    void recordTryRequest(const QString& branch, std::optional<TryRequest> request);
+
+    // Server pages (StoreServers.cpp).
+    QCoro::Task<> loadServer(QString serverId);
+    QCoro::Task<> loadNow(QString serverId);
+    QCoro::Task<> surveyServer(QString serverId);
+    QCoro::Task<> loadApps(QString serverId);
+
+    // This computer's device access to a company's Live (device access).
+    QCoro::Task<> loadLocalAccess(Company company);
+    // Starts the companies chosen for login (login start).
+    QCoro::Task<> startLoginCompanies(std::set<QString> companyIds);
+
+signals:
+    // Once per turn of the event loop in which a published field was assigned.
+    void changed();
+
+private:
+    void fieldChanged() override;
+    QCoro::Task<> startUp();
+    // One status read; only statusRefresh runs it, so reads never overlap.
+    QCoro::Task<> readStatus();
+    // The work every status request hands to statusRefresh.
+    StatusRefresh::Work statusRead();
+    QCoro::Task<> loadIdleTrial(QString companyId);
+
+    QTimer* timer_ = nullptr;
+    bool changePending_ = false;
+};

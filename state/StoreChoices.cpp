@@ -1,0 +1,51 @@
+#include "Store.h"
+
+#include "Engine.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// The text of the first "Version" row of the company's first place named "Live".
+QString liveVersionText(const std::vector<PlaceView>* places)
+{
+    if (!places)
+        return {};
+    const PlaceView* live = firstLivePlace(*places);
+    if (!live)
+        return {};
+    for (const PlaceRow& row : live->rows)
+        if (row.label == QLatin1String("Version"))
+            return row.value;
+    return {};
+}
+
+} // namespace
+
+QCoro::Task<> Store::loadChoices(Company company, CancelToken cancel)
+{
+    const QPointer<Store> self(this);
+    QStringList words{QStringLiteral("versions"), company.id};
+    if (!company.companyDataOnly.value_or(false)) {
+        static const QRegularExpression version(QStringLiteral("\\d+\\.\\d+\\.\\d+"));
+        const QRegularExpressionMatch match = version.match(liveVersionText(places.entry(company.id)));
+        if (match.hasMatch())
+            words << QStringLiteral("--live") << match.captured(0);
+    }
+
+    std::optional<VersionChoices> answer;
+    try {
+        std::optional<VersionChoices> read = co_await Engine::call<std::optional<VersionChoices>>(words);
+        answer = std::move(read);
+    } catch (const std::exception&) {
+        // Silent: the missing entry says it all.
+    }
+    if (!self || cancel.cancelled())
+        co_return;
+    if (answer)
+        choices.put(company.id, std::move(*answer));
+    else
+        choices.remove(company.id);
+}
