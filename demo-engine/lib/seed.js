@@ -56,6 +56,12 @@ function company(now, fields) {
   };
   const c = { ...base, ...fields };
   c.log = [{ at: now - 2 * DAY, text: `Demo engine: ${c.name} is a simulated company.` }];
+  const last = {
+    running: `Running. App on 127.0.0.1:${c.ports.app}, studio on 127.0.0.1:${c.ports.studio} (simulated).`,
+    stopped: 'Stopped.',
+    problem: 'Start failed at step 3: the demo engine fails every other start of this company.',
+  }[c.phase];
+  if (last) c.log.push({ at: c.since, text: last });
   return c;
 }
 

@@ -9,7 +9,7 @@ const { seedState, SCHEMA } = require('./seed');
 const { DemoError } = require('./words');
 
 const LOCK_WAIT_MS = 5000;
-const LOCK_STALE_MS = 10000;
+const LOCK_STALE_MS = 2000;
 const ID_SHAPE = /^[a-z0-9]+(-[a-z0-9]+)*$/;
 
 // XDG_STATE_HOME when it is an absolute path, else ~/.local/state; nothing outside it is written.

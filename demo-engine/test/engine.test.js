@@ -131,6 +131,9 @@ test('the status answer holds companies in every state and one reaching Live thr
   for (const c of status.companies) assert.match(c.name, /^Demo /);
   assert.match(status.companies.find((c) => c.state === 'problem').problem, /demo engine/);
   assert.match(run(home, ['--version']), /demo engine/);
+  // Without a Node.js it knows, the launcher runs the script through /usr/bin/env.
+  fs.accessSync(BIN, fs.constants.X_OK);
+  assert.match(fs.readFileSync(BIN, 'utf8'), /^#!\/usr\/bin\/env node\n/);
 });
 
 test('a start counts its steps with the clock and then runs', async () => {
