@@ -21,6 +21,25 @@ list(APPEND POINT_DRAW_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/PointFront.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontMarks.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointFront.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontRings.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontRings.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrameDrawing.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointFrameDrawing.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointMiniImages.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointMiniImages.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointReduceMotion.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointReduceMotion.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointVisibilityProbe.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointVisibilityProbe.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointView.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointView.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointGlyph.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointGlyph.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitchPresence.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitchTexts.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitchTexts.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitchLogic.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitchLogic.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitch.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointSwitch.cpp)
 
 list(APPEND POINT_DRAW_LIBS Qt6::Widgets Qt6::OpenGL QCoro6::Core)

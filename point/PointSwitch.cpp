@@ -1,0 +1,366 @@
+#include "PointSwitch.h"
+
+#include "PointSwitchTexts.h"
+#include "PointView.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+// The hover glow and the focus ring, over the point; it takes no pointer hits.
+class PointSwitchOverlay : public QWidget {
+public:
+    explicit PointSwitchOverlay(PointSwitch* owner) : QWidget(owner), m_owner(owner)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double size = m_owner->size();
+        const QPointF centre(size / 2, size / 2);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_owner->hovering() && m_owner->presence().clickStarts && !m_owner->compact()) {
+            const double radius = 0.34 * size;
+            QRadialGradient glow(centre, radius);
+            glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.07f));
+            glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(glow);
+            painter.drawEllipse(centre, radius, radius);
+        }
+        if (m_owner->hasFocus()) {
+            // Stroked inside the circle inset by 0.17 of the size.
+            constexpr double width = 2;
+            const double radius = size / 2 - 0.17 * size - width / 2;
+            QColor accent = m_owner->palette().color(QPalette::Highlight);
+            accent.setAlphaF(0.7f);
+            painter.setPen(QPen(accent, width));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(centre, radius, radius);
+        }
+    }
+
+private:
+    PointSwitch* m_owner;
+};
+
+// One accessibility element: a button with the switch's label and hint, the default action and
+// the named "Stop" or "Cancel" action; the point inside is not exposed.
+class PointSwitchAccessible : public QAccessibleWidget {
+public:
+    explicit PointSwitchAccessible(PointSwitch* owner)
+        : QAccessibleWidget(owner, QAccessible::Button), m_owner(owner)
+    {
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return PointSwitchTexts::label(m_owner->presence(), m_owner->name());
+        case QAccessible::Description:
+        case QAccessible::Help:
+            return PointSwitchTexts::hint(m_owner->presence(), m_owner->name(), m_owner->compact());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        return {pressAction(), PointSwitchTexts::holdActionName(m_owner->presence())};
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            m_owner->accessibilityPress();
+        else if (action == PointSwitchTexts::holdActionName(m_owner->presence()))
+            m_owner->accessibilityHoldAction();
+    }
+
+private:
+    PointSwitch* m_owner;
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("PointSwitch") && object && object->isWidgetType())
+        return new PointSwitchAccessible(static_cast<PointSwitch*>(object));
+    return nullptr;
+}
+
+QCoro::Task<> awaitStop(PointSwitch::StopAction stop, std::function<void()> done)
+{
+    co_await stop();
+    done();
+}
+
+} // namespace
+
+PointSwitch::PointSwitch(const PointSwitchPresence& presence, const QColor& accent,
+                         const QString& name, double size, bool compact, Action click,
+                         StopAction stop, Action nudge, QWidget* parent)
+    : PointSwitch(presence, accent, name, size, compact, std::move(click), std::move(stop),
+                  std::move(nudge), std::make_shared<PointSwitchSystemClock>(), parent)
+{
+}
+
+PointSwitch::PointSwitch(const PointSwitchPresence& presence, const QColor& accent,
+                         const QString& name, double size, bool compact, Action click,
+                         StopAction stop, Action nudge, std::shared_ptr<PointSwitchClock> clock,
+                         QWidget* parent)
+    : QWidget(parent), m_clock(std::move(clock)), m_accent(accent), m_name(name), m_size(size),
+      m_compact(compact)
+{
+    build(std::move(click), std::move(stop), std::move(nudge));
+    m_logic->setPresence(presence);
+    refresh();
+}
+
+PointSwitch::~PointSwitch() = default;
+
+void PointSwitch::build(Action click, StopAction stop, Action nudge)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+
+    PointSwitchLogic::Owner owner;
+    owner.click = std::move(click);
+    owner.nudge = std::move(nudge);
+    if (stop) {
+        owner.stop = [stop = std::move(stop)](std::function<void()> done) {
+            // Runs to its end on its own, even when the switch goes away meanwhile.
+            awaitStop(stop, std::move(done));
+        };
+    }
+    m_logic = std::make_unique<PointSwitchLogic>(*m_clock, std::move(owner), [this] {
+        m_view->setHold(m_logic->hold());
+        m_view->setNudge(m_logic->nudges());
+    });
+
+    setFixedSize(sizeHint());
+    setMouseTracking(true);
+    // Linux has no full-keyboard-access switch: the point takes focus from the keyboard only.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    m_view = new PointView(PointState::stopped(), m_accent, m_size, false, 0, 0, this);
+    m_view->move(0, 0);
+    m_overlay = new PointSwitchOverlay(this);
+    m_overlay->setFixedSize(sizeHint());
+    m_overlay->move(0, 0);
+    m_overlay->raise();
+
+    m_focusWindow = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        // Any window of the application giving up the focus abandons a press.
+        if (m_focusWindow)
+            m_logic->windowResignedKey();
+        m_focusWindow = window;
+    });
+}
+
+QSize PointSwitch::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return {side, side};
+}
+
+void PointSwitch::setPresence(const PointSwitchPresence& presence)
+{
+    if (presence == m_logic->presence())
+        return;
+    m_logic->setPresence(presence);
+    refresh();
+}
+
+void PointSwitch::setAccent(const QColor& accent)
+{
+    m_accent = accent;
+    m_view->setAccent(accent);
+}
+
+void PointSwitch::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    refresh();
+}
+
+bool PointSwitch::clickable() const
+{
+    return PointSwitchTexts::clickable(m_logic->presence(), m_compact);
+}
+
+void PointSwitch::refresh()
+{
+    const PointSwitchPresence& p = m_logic->presence();
+    m_view->setState(p.point);
+    m_view->setChange(p.change);
+    m_view->setHold(m_logic->hold());
+    m_view->setNudge(m_logic->nudges());
+    setToolTip(PointSwitchTexts::tooltip(p, m_name, m_compact));
+    setAccessibleName(PointSwitchTexts::label(p, m_name));
+    setAccessibleDescription(PointSwitchTexts::hint(p, m_name, m_compact));
+    const bool nowClickable = clickable();
+    if (m_wasClickable && !nowClickable)
+        popCursor();
+    m_wasClickable = nowClickable;
+    m_overlay->update();
+}
+
+bool PointSwitch::hits(const QPointF& point) const
+{
+    const double inset = (m_size > 140 ? 0.2 : 0.16) * m_size;
+    const double radius = m_size / 2 - inset;
+    const double dx = point.x() - m_size / 2;
+    const double dy = point.y() - m_size / 2;
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+void PointSwitch::pushCursor()
+{
+    if (m_cursorPushed)
+        return;
+    setCursor(Qt::PointingHandCursor);
+    m_cursorPushed = true;
+}
+
+void PointSwitch::popCursor()
+{
+    if (!m_cursorPushed)
+        return;
+    unsetCursor();
+    m_cursorPushed = false;
+}
+
+void PointSwitch::hover(bool inside)
+{
+    const bool was = m_hovering;
+    m_hovering = inside;
+    if (inside && clickable())
+        pushCursor();
+    else
+        popCursor();
+    if (was != inside)
+        m_overlay->update();
+}
+
+void PointSwitch::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !hits(event->position())) {
+        event->ignore();
+        return;
+    }
+    m_mouseDown = true;
+    m_logic->pressChanged();
+    event->accept();
+}
+
+void PointSwitch::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_mouseDown) {
+        m_logic->pressChanged();
+        event->accept();
+        return;
+    }
+    hover(hits(event->position()));
+    event->ignore();
+}
+
+void PointSwitch::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_mouseDown || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_mouseDown = false;
+    m_logic->pressReleased();
+    hover(hits(event->position()));
+    event->accept();
+}
+
+void PointSwitch::leaveEvent(QEvent* event)
+{
+    hover(false);
+    QWidget::leaveEvent(event);
+}
+
+bool PointSwitch::event(QEvent* event)
+{
+    // A press the system takes away (a popup, a grab elsewhere) ends without a release.
+    if (event->type() == QEvent::UngrabMouse && m_mouseDown) {
+        m_mouseDown = false;
+        m_logic->pressCancelled();
+    }
+    return QWidget::event(event);
+}
+
+void PointSwitch::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            m_logic->activate();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PointSwitch::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_overlay->update();
+}
+
+void PointSwitch::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_overlay->update();
+}
+
+void PointSwitch::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_mouseDown) {
+        m_mouseDown = false;
+        m_logic->pressCancelled();
+    }
+    m_logic->disappeared();
+    popCursor();
+    m_hovering = false;
+}
+
+void PointSwitch::accessibilityPress()
+{
+    m_logic->activate();
+}
+
+void PointSwitch::accessibilityHoldAction()
+{
+    m_logic->holdAction();
+}
