@@ -2,6 +2,7 @@
 
 #include "Ink.h"
 #include "LookFont.h"
+#include "PaintLayer.h"
 #include "Symbols.h"
 
 #include <QPainter>
@@ -76,13 +77,12 @@ bool Capsule6::hitButton(const QPoint& pos) const
 
 void Capsule6::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (!isEnabled())
-        p.setOpacity(0.45);
-    else if (isDown())
-        p.setOpacity(0.75);
+    const qreal opacity = !isEnabled() ? 0.45 : isDown() ? 0.75 : 1.0;
+    paintFaded(this, opacity, [this](QPainter& p) { paintContent(p); });
+}
+
+void Capsule6::paintContent(QPainter& p)
+{
 
     QColor fill = Qt::transparent;
     QColor ink;

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 // The capsule buttons of the sheets: a filled capsule of a fixed height with its label (an
 // optional symbol, then the title) on one line, 16 points in from each side. `quiet` is the raised
 // fill with a hairline border, `solid` the strong fill, `tinted` a fill and text colour of the
@@ -45,6 +47,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    void paintContent(QPainter& painter);
     qreal labelWidth() const;
 
     Kind kind_;

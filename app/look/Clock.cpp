@@ -17,6 +17,15 @@ QString abbreviatedFormat(const QLocale& locale)
     return f.trimmed();
 }
 
+// The locale's short time, hours and minutes: some locales' short form carries seconds too.
+QString shortTimeFormat(const QLocale& locale)
+{
+    QString f = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral(R"([:.]s{1,2}([.,]z+)?)"));
+    f.remove(seconds);
+    return f;
+}
+
 } // namespace
 
 namespace Clock {
@@ -33,7 +42,7 @@ QString time(const QString& text, const QDateTime& now)
         return {};
     const QDateTime local = read->toLocalTime();
     const QLocale locale;
-    const QString clock = locale.toString(local.time(), QLocale::ShortFormat);
+    const QString clock = locale.toString(local.time(), shortTimeFormat(locale));
     if (local.date() == now.toLocalTime().date())
         return clock;
     return locale.toString(local.date(), abbreviatedFormat(locale)) + QStringLiteral(", ") + clock;

@@ -2,6 +2,7 @@
 
 #include "Ink.h"
 #include "LookFont.h"
+#include "PaintLayer.h"
 #include "Symbols.h"
 
 #include <QPainter>
@@ -102,16 +103,14 @@ bool LeanButton::hitButton(const QPoint& pos) const
 
 void LeanButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal opacity = !isEnabled() ? 0.45 : isDown() ? 0.8 : 1.0;
+    paintFaded(this, opacity, [this](QPainter& p) { paintContent(p); });
+}
+
+void LeanButton::paintContent(QPainter& p)
+{
     const bool dark = Ink::isDark();
     const QRectF r = capsuleRect();
-
-    if (!isEnabled())
-        p.setOpacity(0.45);
-    else if (isDown())
-        p.setOpacity(0.8);
     if (isDown()) {
         p.translate(r.center());
         p.scale(0.97, 0.97);

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 // The buttons of the main window: a capsule (or, for `round`, a circle) with its label on one line
 // at its ideal size. `primary` is the dark-on-light (light-on-dark) call to action with a small
 // shadow; the others sit on a faint fill. Pressed it dims and shrinks a little, disabled it fades.
@@ -31,6 +33,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    void paintContent(QPainter& painter);
     QSizeF capsuleSize() const;
     QMargins shadowRoom() const;
 

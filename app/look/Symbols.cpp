@@ -388,8 +388,13 @@ const std::map<QString, Entry>& table()
              a.line({0.10, 0.82}, {0.58, 0.82});
          }}},
         {"hammer", {"applications-engineering-symbolic", [](const Art& a) {
-             a.fillPolygon({{0.14, 0.26}, {0.40, 0.12}, {0.86, 0.12}, {0.86, 0.34}, {0.14, 0.34}});
-             a.roundRect(QRectF(0.47, 0.34, 0.14, 0.56), 0.05, true);
+             // A slanted handle with the head across its top end, its face wider than its claw.
+             const QPointF d(0.616, -0.788);
+             const QPointF n(0.788, 0.616);
+             const QPointF c(0.60, 0.33);
+             a.line({0.20, 0.88}, c - d * 0.02, 1.35);
+             a.fillPolygon({c - n * 0.30 - d * 0.11, c - n * 0.30 + d * 0.11, c + n * 0.22 + d * 0.08,
+                 c + n * 0.30 + d * 0.02, c + n * 0.30 - d * 0.06, c + n * 0.22 - d * 0.11});
          }}},
         {"key", {"dialog-password-symbolic", [](const Art& a) {
              a.ring({0.28, 0.5}, 0.17);
