@@ -37,7 +37,6 @@ TEST_F(ClockTest, TodayShowsTheTimeAlone)
 {
     EXPECT_EQ(Clock::time(stamp(now.date(), QTime(7, 30)), now), clock("7:30"));
     EXPECT_EQ(Clock::time(stamp(now.date(), QTime(7, 30), true), now), clock("7:30"));
-    EXPECT_EQ(Clock::time(stamp(now.date(), QTime(7, 30)), now).contains("7:30"), true);
 }
 
 TEST_F(ClockTest, AnotherDayShowsTheAbbreviatedDateAndTheTime)
