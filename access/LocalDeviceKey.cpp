@@ -145,8 +145,7 @@ LocalDeviceKey::Identity LocalDeviceKey::create(const QString& company, LocalDev
 QCoro::Task<LocalDeviceKey::Identity> LocalDeviceKey::createInBackground(QString company, LocalDeviceProfile profile,
                                                                          QUuid keyID, LocalDeviceTarget target)
 {
-    Identity identity = co_await offThread([company = std::move(company), profile, keyID, target] {
+    return offThread([company = std::move(company), profile, keyID, target] {
         return create(company, profile, keyID, target);
     });
-    co_return identity;
 }

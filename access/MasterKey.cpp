@@ -62,9 +62,8 @@ MasterKey::Result MasterKey::runNow(const QString& path, const QStringList& argu
 QCoro::Task<MasterKey::Result> MasterKey::run(QString path, QStringList arguments,
                                               std::optional<QString> workingFolder, Environment env)
 {
-    Result result = co_await offThread([path = std::move(path), arguments = std::move(arguments),
-                                        workingFolder = std::move(workingFolder), env = std::move(env)] {
+    return offThread([path = std::move(path), arguments = std::move(arguments),
+                      workingFolder = std::move(workingFolder), env = std::move(env)] {
         return runNow(path, arguments, workingFolder, env);
     });
-    co_return result;
 }

@@ -14,18 +14,32 @@
 // or key export never starves other background work.
 QThreadPool& toolThreads();
 
+namespace OffThreadDetail {
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
+{
+    Outcome<T> outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+}
+
 // Runs `work` on a tool thread and resumes the awaiting coroutine on its own thread with the
-// result, or with the exception the work threw.
+// result, or with the exception the work threw. Deliberately not a coroutine itself: g++ 12
+// mishandles moving a coroutine's parameters into a lambda's captures.
 template <typename Work, typename T = std::invoke_result_t<Work>>
     requires(!std::is_void_v<T>)
 QCoro::Task<T> offThread(Work work)
 {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run(&toolThreads(), [work = std::move(work)]() mutable {
-        Outcome outcome;
+    QFuture<OffThreadDetail::Outcome<T>> future = QtConcurrent::run(&toolThreads(), [work = std::move(work)]() mutable {
+        OffThreadDetail::Outcome<T> outcome;
         try {
             outcome.value.emplace(work());
         } catch (...) {
@@ -33,8 +47,5 @@ QCoro::Task<T> offThread(Work work)
         }
         return outcome;
     });
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    return OffThreadDetail::awaitOutcome<T>(std::move(future));
 }
