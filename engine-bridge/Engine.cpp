@@ -3,22 +3,7 @@
 #include "EngineLocation.h"
 #include "ProcessEvent.h"
 
-#include <csignal>
-
 namespace {
-
-// Writing to an engine that already exited must fail the write, not end the launcher.
-void ignoreBrokenPipes()
-{
-    static const bool done = [] {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, nullptr);
-        return true;
-    }();
-    (void)done;
-}
 
 // Qt words a failed exec as "execvp: No such file or directory"; the user needs the reason only.
 QString launchReason(const QProcess& process)
@@ -35,7 +20,6 @@ QString launchReason(const QProcess& process)
 
 std::unique_ptr<QProcess> makeProcess(const QStringList& words, bool withInput)
 {
-    ignoreBrokenPipes();
     auto process = std::make_unique<QProcess>();
     const QString node = EngineLocation::node();
     process->setProgram(node);
@@ -64,6 +48,7 @@ QCoro::Task<QByteArray> run(QStringList words, std::optional<QByteArray> input)
     if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
         throw EngineError::launchFailure(launchReason(*process));
 
+    // Qt writes with SIGPIPE blocked: an engine that exited without reading fails the write only.
     if (input) {
         if (process->state() == QProcess::Running && !input->isEmpty())
             process->write(*input);

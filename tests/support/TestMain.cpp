@@ -10,6 +10,11 @@
 int main(int argc, char** argv)
 {
     TestHome::install();
+    // The stand-in engine's node and folder, unless the test run gave others.
+    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_NODE"))
+        qputenv("QUORVANE_TEST_NODE", QUORVANE_TEST_NODE_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_SUPPORT"))
+        qputenv("QUORVANE_TEST_SUPPORT", QUORVANE_TEST_SUPPORT_DEFAULT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
