@@ -2,21 +2,6 @@
 
 #include "LocalConnect.h"
 
-namespace {
-// Texts compare by canonical equivalence, as everywhere else.
-bool same(const QString& a, const QString& b)
-{
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
-
-bool same(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || same(*a, *b);
-}
-}
-
 LocalAccessReading LocalAccessReading::fromJson(const Json::Fields& f)
 {
     LocalAccessReading r;
@@ -44,13 +29,6 @@ std::optional<LocalDeviceProfile> LocalAccessReading::previousProfile() const
     return std::nullopt;
 }
 
-bool operator==(const LocalAccessReading& a, const LocalAccessReading& b)
-{
-    return same(a.state, b.state) && same(a.currentProfile, b.currentProfile)
-        && same(a.draftProfile, b.draftProfile) && same(a.draftState, b.draftState)
-        && a.canDiscover == b.canDiscover;
-}
-
 LocalOffer LocalOffer::fromJson(const Json::Fields& f)
 {
     LocalOffer o;
@@ -70,22 +48,6 @@ std::vector<LocalDeviceProfile> LocalOffer::profiles() const
     return out;
 }
 
-bool operator==(const LocalOffer& a, const LocalOffer& b)
-{
-    if (a.enabled != b.enabled || a.credentialProfiles.has_value() != b.credentialProfiles.has_value())
-        return false;
-    if (!a.credentialProfiles)
-        return true;
-    const auto& x = *a.credentialProfiles;
-    const auto& y = *b.credentialProfiles;
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (!same(x[i], y[i]))
-            return false;
-    return true;
-}
-
 LocalStaged LocalStaged::fromJson(const Json::Fields& f)
 {
     const QString text = f.req<QString>("authorizeUrl");
@@ -95,7 +57,3 @@ LocalStaged LocalStaged::fromJson(const Json::Fields& f)
     return LocalStaged{url};
 }
 
-bool operator==(const ConnectProblem& a, const ConnectProblem& b)
-{
-    return same(a.sentence, b.sentence) && same(a.shown, b.shown) && a.fresh == b.fresh;
-}

@@ -2,11 +2,13 @@
 
 #include "Json.h"
 #include "LocalDeviceProfile.h"
+#include "RecordCompare.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 // The engine's "local-status" answer. Profile words stay text, so an unknown word never fails
@@ -27,7 +29,8 @@ struct LocalAccessReading {
     // gives none without falling back.
     std::optional<LocalDeviceProfile> previousProfile() const;
 
-    friend bool operator==(const LocalAccessReading& a, const LocalAccessReading& b);
+    // Field by field, texts by canonical equivalence.
+    auto tied() const { return std::tie(state, currentProfile, draftProfile, draftState, canDiscover); }
 };
 
 // The engine's "local-discover" answer.
@@ -41,7 +44,7 @@ struct LocalOffer {
     // when the offer is not enabled.
     std::vector<LocalDeviceProfile> profiles() const;
 
-    friend bool operator==(const LocalOffer& a, const LocalOffer& b);
+    auto tied() const { return std::tie(enabled, credentialProfiles); }
 };
 
 // The engine's "local-request" answer: the page where the request is signed in and confirmed.
@@ -57,5 +60,5 @@ struct ConnectProblem {
     std::optional<QString> shown;
     bool fresh = false;
 
-    friend bool operator==(const ConnectProblem& a, const ConnectProblem& b);
+    auto tied() const { return std::tie(sentence, shown, fresh); }
 };

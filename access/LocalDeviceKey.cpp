@@ -26,7 +26,7 @@ std::optional<QString> identityHash(const QString& label, const QString& protect
     if (listed.code != 0)
         throw Failure(QStringLiteral("macOS could not list the Secure Enclave device keys."));
 
-    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QRegularExpression space(QStringLiteral("\\s+"));
     std::vector<QStringList> rows;
     for (const QString& line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(space, Qt::SkipEmptyParts);
@@ -40,7 +40,7 @@ std::optional<QString> identityHash(const QString& label, const QString& protect
     const QStringList& row = rows.front();
     if (row[2] != protection)
         throw Failure(QStringLiteral("The Secure Enclave key belongs to a different device access profile."));
-    static const QRegularExpression hashForm(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{40,64}")));
+    const QRegularExpression hashForm(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{40,64}")));
     if (!hashForm.match(row[1]).hasMatch())
         throw Failure(QStringLiteral("macOS returned an invalid device identity."));
     return row[1];
@@ -91,8 +91,9 @@ LocalDeviceKey::Identity LocalDeviceKey::create(const QString& company, LocalDev
 {
     if (target.isPreview() && profile != LocalDeviceProfile::userVerification)
         throw Failure(QStringLiteral("The Test copy requires Touch ID for connections."));
-    // \A…\z: a trailing line feed must not pass as the end of the id.
-    static const QRegularExpression companyForm(
+    // \A…\z: a trailing line feed must not pass as the end of the id. Patterns are made per call:
+    // one pattern object is not to be shared between threads.
+    const QRegularExpression companyForm(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9]+(?:-[a-z0-9]+)*")));
     if (company.size() > 64 || !companyForm.match(company).hasMatch())
         throw Failure(QStringLiteral("Choose a valid company first."));

@@ -20,6 +20,8 @@ const QByteArray overwritePrompt = QByteArrayLiteral("Overwrite (y/n)? ");
 // and output tell what happened.
 void answer(QProcess& tool, const QByteArray& text)
 {
+    if (tool.state() != QProcess::Running)
+        return;
     tool.write(text);
     while (tool.bytesToWrite() > 0 && tool.state() == QProcess::Running) {
         if (!tool.waitForBytesWritten(-1) && tool.state() == QProcess::Running

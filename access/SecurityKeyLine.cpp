@@ -23,7 +23,7 @@ namespace SecurityKeyLine {
 
 QStringList publicFields(const QString& line)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QRegularExpression space(QStringLiteral("\\s+"));
     return line.split(space, Qt::SkipEmptyParts).mid(0, 2);
 }
 
