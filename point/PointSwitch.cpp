@@ -28,7 +28,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double size = m_owner->size();
+        const double size = m_owner->pointSize();
         const QPointF centre(size / 2, size / 2);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

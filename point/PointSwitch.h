@@ -41,7 +41,7 @@ public:
 
     const PointSwitchPresence& presence() const { return m_logic->presence(); }
     const QString& name() const { return m_name; }
-    double size() const { return m_size; }
+    double pointSize() const { return m_size; }
     bool compact() const { return m_compact; }
     PointView* view() const { return m_view; }
     const PointSwitchLogic& logic() const { return *m_logic; }

@@ -35,7 +35,7 @@ public:
     void setNudge(int nudge);
 
     const PointState& state() const { return m_state; }
-    double size() const { return m_size; }
+    double pointSize() const { return m_size; }
     double hold() const { return m_hold; }
     int nudge() const { return m_nudge; }
 

@@ -1,0 +1,165 @@
+#include "PointView.h"
+
+#include "PointReduceMotion.h"
+#include "PointTime.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+void settle(int ms = 30)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A view on screen, as a window of its own.
+std::unique_ptr<PointView> shown(const PointState& state, double size)
+{
+    auto view = std::make_unique<PointView>(state, QColor(0x2A, 0x40, 0xD6), size);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    return view;
+}
+
+struct ReduceMotion {
+    explicit ReduceMotion(bool on) { PointReduceMotion::instance().setOn(on); }
+    ~ReduceMotion() { PointReduceMotion::instance().setOn(false); }
+};
+
+} // namespace
+
+TEST(PointView, TheBigOrbAbove140PointsTheSmallPointUpTo140)
+{
+    for (auto [size, big] : {std::pair{360.0, true}, {141.0, true}, {140.0, false}, {132.0, false},
+                             {36.0, false}, {28.0, false}}) {
+        PointView view(PointState::stopped(), QColor(0x2A, 0x40, 0xD6), size);
+        EXPECT_EQ(view.big(), big) << size;
+        EXPECT_EQ(view.width(), int(std::ceil(size)));
+    }
+}
+
+TEST(PointView, OnlyACountedStartAnimatesASmallPointOfSixtyPointsOrMore)
+{
+    struct Case {
+        PointState state;
+        double size;
+        bool animates;
+    };
+    for (const Case& c : {Case{PointState::starting(1, 4), 59, false},
+                          Case{PointState::starting(1, 4), 60, true},
+                          Case{PointState::starting(1, 4), 132, true},
+                          Case{PointState::starting(0, 1), 132, false},
+                          Case{PointState::running(), 132, false}}) {
+        auto view = shown(c.state, c.size);
+        EXPECT_EQ(view->animating(), c.animates) << c.state.text() << " at " << c.size;
+    }
+}
+
+TEST(PointView, TheOrbFollowsItsMotionsScheduleNotAFixedTimer)
+{
+    // A point shown running from the start has no transition: one frame every 0.05 s.
+    auto view = shown(PointState::running(), 360);
+    ASSERT_TRUE(view->animating());
+    std::set<double> times;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        times.insert(view->frameTime());
+    }
+    ASSERT_GE(times.size(), 4u);
+    std::vector<double> ordered(times.begin(), times.end());
+    // Every frame lies on the schedule's grid (a busy machine may skip one, never shift one).
+    for (std::size_t i = 2; i < ordered.size(); ++i)
+        EXPECT_NEAR(std::remainder(ordered[i] - ordered[i - 1], 0.05), 0, 1e-5);
+
+    // A transition raises the rate to 60 frames a second for a while.
+    view->setState(PointState::starting(0, 1));
+    times.clear();
+    timer.restart();
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        times.insert(view->frameTime());
+    }
+    ordered.assign(times.begin(), times.end());
+    ASSERT_GE(ordered.size(), 4u);
+    int steps = 0;
+    for (std::size_t i = 2; i < ordered.size(); ++i) {
+        EXPECT_NEAR(std::remainder(ordered[i] - ordered[i - 1], 1.0 / 60), 0, 1e-5);
+        steps += int(std::lround((ordered[i] - ordered[i - 1]) * 60));
+    }
+    EXPECT_LT(steps, int(ordered.size()) * 2) << "most frames come 1/60 s apart";
+}
+
+TEST(PointView, AHiddenOrMinimizedWindowStopsTheAnimationAndShowingItResumes)
+{
+    auto view = shown(PointState::starting(0, 1), 360);
+    ASSERT_TRUE(view->animating());
+    view->hide();
+    settle();
+    EXPECT_FALSE(view->animating());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_TRUE(view->animating());
+
+    view->setWindowState(Qt::WindowMinimized);
+    settle();
+    EXPECT_FALSE(view->animating());
+    view->setWindowState(Qt::WindowNoState);
+    view->show();
+    settle();
+    EXPECT_TRUE(view->animating());
+
+    // The animated small point stops too.
+    auto mini = shown(PointState::starting(1, 4), 132);
+    ASSERT_TRUE(mini->animating());
+    mini->hide();
+    settle();
+    EXPECT_FALSE(mini->animating());
+}
+
+TEST(PointView, ReducedMotionHoldsStillFramesKeyedByState)
+{
+    ReduceMotion reduce(true);
+    auto view = shown(PointState::stopped(), 360);
+    EXPECT_FALSE(view->animating());
+    EXPECT_EQ(view->stillKey(), "stopped|false|false");
+    view->setState(PointState::starting(0, 1));
+    view->setHold(0.6);
+    EXPECT_EQ(view->stillKey(), "starting(0, 1)|false|true");
+    EXPECT_FALSE(view->animating());
+    // The small point's band holds still as well.
+    auto mini = shown(PointState::starting(1, 4), 132);
+    EXPECT_FALSE(mini->animating());
+}
+
+TEST(PointView, ReducedMotionCrossFadesFromOneStillToTheNext)
+{
+    ReduceMotion reduce(true);
+    auto view = shown(PointState::stopped(), 360);
+    const QImage before = view->grab().toImage();
+    view->setState(PointState::running());
+    settle(150);
+    const QImage during = view->grab().toImage();
+    settle(400);
+    const QImage after = view->grab().toImage();
+    // Halfway through, the centre lies between the stopped and the running still.
+    const int c = 180;
+    const int b = qBlue(before.pixel(c, c));
+    const int d = qBlue(during.pixel(c, c));
+    const int a = qBlue(after.pixel(c, c));
+    ASSERT_NE(a, b);
+    EXPECT_TRUE((b < d && d < a) || (a < d && d < b)) << b << " " << d << " " << a;
+}
