@@ -2,6 +2,7 @@
 #include "Watchdog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -111,6 +112,34 @@ TEST(MasterKeyRun, EventLoopKeepsTurningWhileAToolRuns)
     timer.stop();
     EXPECT_EQ(r.out, "slept\n");
     EXPECT_GE(ticks, 10);
+}
+
+namespace {
+QCoro::Task<QStringList> runMany(int count)
+{
+    std::vector<QCoro::Task<MasterKey::Result>> runs;
+    for (int i = 0; i < count; ++i)
+        runs.push_back(MasterKey::run("/bin/sh", {"-c", "sleep 0.3; printf '%s' \"$QV_N\"", "sh"}, std::nullopt,
+                                      {{"QV_N", QString::number(i)}}));
+    QStringList outs;
+    for (auto& run : runs) {
+        MasterKey::Result r = co_await std::move(run);
+        outs << r.out;
+    }
+    co_return outs;
+}
+}
+
+TEST(MasterKeyRun, RunsSideBySideWithoutSharingAnything)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList outs = awaitWithWatchdog(runMany(16));
+    QStringList expected;
+    for (int i = 0; i < 16; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(outs, expected);
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST(MasterKeyRun, BlockingFormGivesTheSameResult)
