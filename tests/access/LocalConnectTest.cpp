@@ -1,3 +1,4 @@
+#include "Json.h"
 #include "LocalConnect.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +127,8 @@ TEST(LocalDeviceProfile, WordsLabelsAndProtection)
     EXPECT_EQ(localDeviceProfile("device-possession"), LocalDeviceProfile::devicePossession);
     EXPECT_EQ(localDeviceProfile("User-Verification"), std::nullopt);
     EXPECT_EQ(localDeviceProfile("legacy"), std::nullopt);
+
+    EXPECT_EQ(Json::read<LocalDeviceProfile>(Json::parse("\"user-verification\"")), LocalDeviceProfile::userVerification);
+    EXPECT_THROW(Json::read<LocalDeviceProfile>(Json::parse("\"legacy\"")), DecodeError);
+    EXPECT_THROW(Json::read<LocalDeviceProfile>(Json::parse("1")), DecodeError);
 }
