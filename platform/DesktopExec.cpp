@@ -39,10 +39,6 @@ bool fillArgument(const QString& arg, const Fill& fill, QStringList& out)
             out << QStringLiteral("--icon") << icon;
         return true;
     }
-    // A lone %f or %u without a target leaves no empty argument behind.
-    if ((arg == u"%f" && !fill.file) || (arg == u"%u" && !fill.url))
-        return true;
-
     QString text;
     for (qsizetype i = 0; i < arg.size(); ++i) {
         if (arg[i] != u'%') {
@@ -61,7 +57,10 @@ bool fillArgument(const QString& arg, const Fill& fill, QStringList& out)
         default: return false; // %F, %U and %i stand alone; anything else is unknown
         }
     }
-    out << text;
+    // An argument of codes only that come out empty (a lone %f without a file, a deprecated
+    // code) leaves no empty argument behind.
+    if (!text.isEmpty() || arg.isEmpty())
+        out << text;
     return true;
 }
 
@@ -117,6 +116,9 @@ std::optional<QList<QStringList>> DesktopExec::commands(const DesktopEntry& entr
 {
     const std::optional<QStringList> args = split(entry.string("Exec").value_or(QString()));
     if (!args || args->isEmpty())
+        return std::nullopt;
+    // The program itself is never a target or another filled-in value.
+    if (QString(args->first()).remove(QStringLiteral("%%")).contains(u'%'))
         return std::nullopt;
 
     QStringList files;

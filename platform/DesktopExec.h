@@ -24,6 +24,6 @@ public:
     // The command lines that start the entry on the targets: %f %F %u %U %i %c %k %% are filled
     // in (local files only for %f and %F), the deprecated codes dropped. An entry that takes one
     // file or address at a time gives one line a target. Nothing when Exec is missing or
-    // malformed, uses an unknown code, or names no program.
+    // malformed, uses an unknown code, or names no program (or a code in its place).
     static std::optional<QList<QStringList>> commands(const DesktopEntry& entry, const QList<QUrl>& targets);
 };

@@ -1,0 +1,142 @@
+#include "FakeOpener.h"
+#include "FakeReveal.h"
+#include "FileManagerReveal.h"
+#include "PlatformFiles.h"
+#include "ProgramPath.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Stands in for the file manager on the private bus.
+class FileManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        Q_UNUSED(startupId);
+        shown << uris;
+    }
+};
+
+void waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// A session bus of the test's own, without service activation, so no real file manager starts.
+class PrivateBus : public ::testing::Test {
+protected:
+    QString root = PlatformFiles::freshFolder("bus");
+    QProcess daemon;
+    QString address;
+
+    void SetUp() override
+    {
+        if (ProgramPath::find("dbus-daemon").isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed here";
+        PlatformFiles::write(root + "/bus.conf",
+                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:dir=" + root.toUtf8() + "</listen>"
+                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>\n");
+        daemon.start(ProgramPath::find("dbus-daemon"), {"--config-file=" + root + "/bus.conf", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(daemon.waitForStarted(5000));
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
+        }
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus("reveal-caller");
+        QDBusConnection::disconnectFromBus("reveal-manager");
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+    }
+};
+
+TEST_F(PrivateBus, AsksTheFileManagerToShowTheFileSelected)
+{
+    QDBusConnection manager = QDBusConnection::connectToBus(address, "reveal-manager");
+    ASSERT_TRUE(manager.isConnected());
+    FileManagerStandIn standIn;
+    ASSERT_TRUE(manager.registerObject("/org/freedesktop/FileManager1", &standIn, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(manager.registerService("org.freedesktop.FileManager1"));
+
+    const QString file = PlatformFiles::freshFolder("Support é") + "/brief #1.md";
+    PlatformFiles::write(file, "brief");
+    FakeOpener opener;
+    FileManagerReveal reveal(QDBusConnection::connectToBus(address, "reveal-caller"), &opener);
+
+    ASSERT_TRUE(reveal.reveal(file));
+    waitFor([&] { return !standIn.shown.isEmpty(); });
+    ASSERT_EQ(standIn.shown.size(), 1);
+    EXPECT_EQ(standIn.shown[0], QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(PrivateBus, OpensTheFolderWhenNoFileManagerAnswers)
+{
+    const QString folder = PlatformFiles::freshFolder("support");
+    PlatformFiles::write(folder + "/brief.md", "brief");
+    FakeOpener opener;
+    FileManagerReveal reveal(QDBusConnection::connectToBus(address, "reveal-caller"), &opener);
+
+    ASSERT_TRUE(reveal.reveal(folder + "/brief.md"));
+    waitFor([&] { return !opener.opened.isEmpty(); });
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+}
+
+TEST(FileManagerReveal, WithoutABusOrAFileOpensTheFolder)
+{
+    const QString folder = PlatformFiles::freshFolder("no-bus");
+    PlatformFiles::write(folder + "/brief.md", "brief");
+    FakeOpener opener;
+    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=") + folder + "/no-socket", "reveal-none");
+    FileManagerReveal reveal(none, &opener);
+
+    EXPECT_TRUE(reveal.reveal(folder + "/brief.md"));
+    EXPECT_TRUE(reveal.reveal(folder + "/gone.md"));
+    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl::fromLocalFile(folder), QUrl::fromLocalFile(folder)}));
+    QDBusConnection::disconnectFromBus("reveal-none");
+}
+
+TEST(FileReveal, RefusesPathsThatNameNothingHere)
+{
+    FakeReveal reveal;
+    const QString folder = PlatformFiles::freshFolder("reveal");
+    EXPECT_FALSE(reveal.reveal("relative/brief.md"));
+    EXPECT_FALSE(reveal.reveal(folder + "/missing/brief.md"));
+    EXPECT_TRUE(reveal.reveal(folder + "/../" + QFileInfo(folder).fileName() + "/brief.md"));
+    EXPECT_EQ(reveal.shown, QStringList{folder + "/brief.md"});
+}
+
+}
+
+#include "FileRevealTest.moc"
