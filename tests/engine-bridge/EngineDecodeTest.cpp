@@ -3,6 +3,7 @@
 #include "AwaitTask.h"
 #include "ControlStatus.h"
 #include "Engine.h"
+#include "EngineCommands.h"
 #include "FakeEngine.h"
 #include "HelpLogRecords.h"
 #include "OpenAnswer.h"
@@ -158,4 +159,14 @@ TEST(EngineCall, HandsTheInputToTheEngine)
     const auto calls = engine.calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].input, input);
+}
+
+TEST(EngineCommands, UnknownCommandIsTheEnginesPhraseAtTheStart)
+{
+    EXPECT_TRUE(isUnknownCommand("tavrel knows status, start and stop."));
+    EXPECT_TRUE(isUnknownCommand("tavrel knows"));
+    EXPECT_FALSE(isUnknownCommand("Tavrel knows status."));
+    EXPECT_FALSE(isUnknownCommand(" tavrel knows status."));
+    EXPECT_FALSE(isUnknownCommand("The engine: tavrel knows status."));
+    EXPECT_FALSE(isUnknownCommand(""));
 }
