@@ -14,6 +14,19 @@ QString urlText(const QUrl& url)
     return url.toString(QUrl::FullyEncoded);
 }
 
+// Whether the argument holds the field code %<code> (a %% is a literal, not a code).
+bool hasCode(const QString& arg, char16_t code)
+{
+    for (qsizetype i = 0; i + 1 < arg.size(); ++i) {
+        if (arg[i] != u'%')
+            continue;
+        if (arg[i + 1] == code)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 struct Fill {
     const DesktopEntry& entry;
     std::optional<QString> file; // this line's local file, for %f
@@ -134,8 +147,8 @@ std::optional<QList<QStringList>> DesktopExec::commands(const DesktopEntry& entr
     bool oneUrl = false;
     for (const QString& arg : *args) {
         many = many || arg == u"%F" || arg == u"%U";
-        oneFile = oneFile || arg.contains(u"%f");
-        oneUrl = oneUrl || arg.contains(u"%u");
+        oneFile = oneFile || hasCode(arg, u'f');
+        oneUrl = oneUrl || hasCode(arg, u'u');
     }
 
     // The targets each line gets: all of them at once, or one a line for %f or %u.

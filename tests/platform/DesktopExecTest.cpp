@@ -92,6 +92,13 @@ TEST(DesktopExec, RefusesMalformedLines)
     EXPECT_FALSE(DesktopExec::commands(*DesktopEntry::parse("[Desktop Entry]\nType=Application\n"), {}));
 }
 
+TEST(DesktopExec, ALiteralPercentIsNoCode)
+{
+    const auto lines = DesktopExec::commands(entryWithExec("prog --pattern=%%f"), {QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")});
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (QList<QStringList>{{"prog", "--pattern=%f"}}));
+}
+
 TEST(DesktopExec, DropsDeprecatedCodesAndEmptyLoneCodes)
 {
     const auto lines = DesktopExec::commands(entryWithExec("prog %d %N -x%v %U %f"), {});
