@@ -13,7 +13,7 @@
 namespace {
 
 const QColor glyphInk(0xF2, 0xF2, 0xF2);
-const QColor outlineInk(0, 0, 0, 150);
+const QColor outlineInk(0, 0, 0, 190);
 constexpr int traySides[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace

@@ -86,14 +86,17 @@ void drawWithShadow(QPainter& painter, const QRectF& bounds, const QColor& shado
     blur(alpha, width, height, sigma * scale);
 
     QImage cast(width, height, QImage::Format_ARGB32_Premultiplied);
-    const double opacity = shadow.alphaF();
+    const float opacity = float(shadow.alphaF());
+    const float red = float(shadow.redF()) * 255.0f;
+    const float green = float(shadow.greenF()) * 255.0f;
+    const float blue = float(shadow.blueF()) * 255.0f;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(cast.scanLine(y));
+        const float* row = alpha.data() + std::size_t(y) * width;
         for (int x = 0; x < width; ++x) {
-            const double a = std::clamp(alpha[std::size_t(y) * width + x] * opacity, 0.0, 1.0);
-            line[x] = qRgba(int(std::lround(shadow.redF() * a * 255)),
-                            int(std::lround(shadow.greenF() * a * 255)),
-                            int(std::lround(shadow.blueF() * a * 255)), int(std::lround(a * 255)));
+            const float a = std::clamp(row[x] * opacity, 0.0f, 1.0f);
+            line[x] = qRgba(int(red * a + 0.5f), int(green * a + 0.5f), int(blue * a + 0.5f),
+                            int(a * 255.0f + 0.5f));
         }
     }
 

@@ -129,14 +129,15 @@ PointSwitch::PointSwitch(const PointSwitchPresence& presence, const QColor& acce
     : QWidget(parent), m_clock(std::move(clock)), m_accent(accent), m_name(name), m_size(size),
       m_compact(compact)
 {
-    build(std::move(click), std::move(stop), std::move(nudge));
+    build(presence, std::move(click), std::move(stop), std::move(nudge));
     m_logic->setPresence(presence);
     refresh();
 }
 
 PointSwitch::~PointSwitch() = default;
 
-void PointSwitch::build(Action click, StopAction stop, Action nudge)
+void PointSwitch::build(const PointSwitchPresence& presence, Action click, StopAction stop,
+                        Action nudge)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -163,7 +164,8 @@ void PointSwitch::build(Action click, StopAction stop, Action nudge)
     // Linux has no full-keyboard-access switch: the point takes focus from the keyboard only.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    m_view = new PointView(PointState::stopped(), m_accent, m_size, false, 0, 0, this);
+    // The first state is shown as long established, not as a change from some other state.
+    m_view = new PointView(presence.point, m_accent, m_size, presence.change, 0, 0, this);
     m_view->move(0, 0);
     m_overlay = new PointSwitchOverlay(this);
     m_overlay->setFixedSize(sizeHint());

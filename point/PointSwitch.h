@@ -71,7 +71,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void build(Action click, StopAction stop, Action nudge);
+    void build(const PointSwitchPresence& presence, Action click, StopAction stop, Action nudge);
     void refresh();
     void hover(bool inside);
     void pushCursor();

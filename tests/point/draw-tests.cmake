@@ -3,7 +3,8 @@
 # display at all, so that no GL context can be made and the painted fallback is what is drawn.
 
 add_executable(point_draw_gl_tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRendererGLTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRendererGLTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointViewGLTests.cpp)
 target_link_libraries(point_draw_gl_tests PRIVATE quorvane_point GTest::gtest GTest::gmock
   quorvane_test_support)
 add_test(NAME point_draw_gl_tests

@@ -1,0 +1,2 @@
+add_executable(point_draw_bench ${CMAKE_CURRENT_SOURCE_DIR}/PointFrameBench.cpp)
+target_link_libraries(point_draw_bench PRIVATE quorvane_point benchmark::benchmark)
