@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 using Answer = BridgeFixture;
 
 TEST_F(Answer, ParentsLineReachesTheClientWithOneLineFeed)
@@ -102,6 +104,9 @@ TEST_F(Answer, ParentClosingItsOutputEndsTheBridgeAtTheNextRequest)
     const Received back = second.receive();
     EXPECT_EQ(back.bytes, "");
     EXPECT_EQ(back.end, Received::End::closed);
+    // Ending leaves the socket file where it was.
+    struct stat info {};
+    EXPECT_EQ(::stat(socketPath.c_str(), &info), 0);
 }
 
 TEST_F(Answer, ParentNoLongerReadingEndsTheBridgeAtTheNextRequest)
