@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -186,6 +187,44 @@ public:
     // Starts the companies chosen for login (login start).
     QCoro::Task<> startLoginCompanies(std::set<QString> companyIds);
 
+    // Company control (StoreControl.cpp). Each command marks the company busy and ends with a
+    // status read it awaits before the mark goes; a failure's text becomes `message`.
+    QCoro::Task<> act(QString companyId, QStringList words);
+    QCoro::Task<> start(Company company, bool fresh = false);
+    QCoro::Task<> stopNow(Company company);
+    // Also reloads the company's device access afterwards, not awaited.
+    QCoro::Task<> stop(Company company);
+    QCoro::Task<> dismiss(Company company);
+    QCoro::Task<> restart(Company company, std::optional<QString> mode = std::nullopt, bool fresh = false);
+    // The sources page's load switch.
+    QCoro::Task<> load(Company company, bool on);
+    // The start proper: "local-start" for a company with this computer's device access, else a
+    // dismiss of a failed start and then "start".
+    QCoro::Task<> startHere(Company company);
+    // Presses: a click, and a completed hold on a starting or a running company.
+    QCoro::Task<> startPressed(Company company);
+    QCoro::Task<> cancelStart(Company company);
+    QCoro::Task<> stopPressed(Company company);
+    // Whether the last start press lies less than the double-click interval back.
+    bool startJustAsked(const QString& companyId, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    // Ends a running try of a change.
+    QCoro::Task<> backToReleased(Company company);
+
+    // Opening, help, log and the coding agent (StoreOpening.cpp). open and openFrame return at
+    // once and run their command in a task of their own.
+    void open(const Company& company, const QString& target);
+    void openFrame(const QString& word);
+    QCoro::Task<> loadLog(Company company);
+    // True when the brief went through the agent's own link.
+    QCoro::Task<bool> getHelp(Company company, QString version);
+    QCoro::Task<bool> handToAgent(Company company);
+    QCoro::Task<> showSupportFile(Company company);
+    void openAgent(const Company& company);
+    static void openCodex(const QString& folder);
+    // The "codingAgent" setting: "claude" when absent; anything but "codex" acts as "claude".
+    QString codingAgent() const;
+    void setCodingAgent(const QString& agent);
+
 signals:
     // Once per turn of the event loop in which a published field was assigned.
     void changed();
@@ -198,6 +237,8 @@ private:
     // The work every status request hands to statusRefresh.
     StatusRefresh::Work statusRead();
     QCoro::Task<> loadIdleTrial(QString companyId);
+    // The one stop of a company at a time.
+    QCoro::Task<> stopForRequest(Company company, StopRequest kind);
 
     QTimer* timer_ = nullptr;
     bool changePending_ = false;
