@@ -165,3 +165,102 @@ TEST(PointBodyRendererGL, WarmCompilesOffTheMainThreadAndCompletesOnceOnIt)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(calledOn, QCoreApplication::instance()->thread());
 }
+
+namespace {
+
+PointBodyFrame runningFrame()
+{
+    PointBodyFrame f = frameFor(PointState::running(), 50);
+    f.alive = 1;
+    f.energy = 1;
+    return f;
+}
+
+} // namespace
+
+TEST(PointBodyShaderGL, TheDrainShowsFromAHoldOfOneThousandth)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame f = runningFrame();
+    f.hold = 0;
+    const QImage none = renderer.image(f);
+    f.hold = 0.0009f;
+    EXPECT_EQ(renderer.image(f), none);
+    // Half held: the level stands at the middle, dark glass above, living light below.
+    f.hold = 0.5f;
+    const QImage half = renderer.image(f);
+    const int c = f.side / 2;
+    const int up = c - int(0.5 * f.radius);
+    const int down = c + int(0.5 * f.radius);
+    EXPECT_LT(qGray(half.pixel(c, up)), qGray(none.pixel(c, up)) - 30);
+    EXPECT_LT(std::abs(qGray(half.pixel(c, down)) - qGray(none.pixel(c, down))), 8);
+}
+
+TEST(PointBodyShaderGL, NoBloomWhileItIsNegative)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame f = runningFrame();
+    f.alive = 0.3f;
+    f.energy = 0;
+    f.bloom = -1;
+    const QImage none = renderer.image(f);
+    f.bloom = -0.01f;
+    EXPECT_EQ(renderer.image(f), none);
+    // At 0.12 s the central flash is at its height.
+    f.bloom = 0.12f;
+    const QImage flash = renderer.image(f);
+    const int c = f.side / 2;
+    EXPECT_GT(qGray(flash.pixel(c, c)), qGray(none.pixel(c, c)) + 40);
+}
+
+TEST(PointBodyShaderGL, FullCoolingGivesAFaintlyBlueGrey)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame f = runningFrame();
+    f.cool = 1;
+    const QImage image = renderer.image(f);
+    const int c = f.side / 2;
+    for (auto [x, y] : {std::pair{c, c}, {c + 20, c + 30}, {c - 30, c + 10}}) {
+        const QRgb p = image.pixel(x, y);
+        // 15 % of the colour survives the mix toward the tinted grey: red and blue stay close.
+        EXPECT_LE(std::abs(qRed(p) - qGreen(p)), 40) << x << "," << y;
+        EXPECT_GE(qBlue(p) + 2, qGreen(p)) << x << "," << y;
+    }
+}
+
+TEST(PointBodyShaderGL, TheCueGlowsOnTheRimInItsDirectionAndWrapsAcrossPi)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame f = frameFor(PointState::stopped(), 50);
+    const QImage plain = renderer.image(f);
+    f.cue = {1, 0.31f, 0.27f, 0.5f};
+    // Straight up, counter-clockwise with y up.
+    f.cueAngle = float(M_PI / 2);
+    const QImage up = renderer.image(f);
+    const double c = f.side / 2.0;
+    const double r = 0.95 * f.radius;
+    auto added = [&](double angle) {
+        const int x = int(c + r * std::cos(angle));
+        const int y = int(c - r * std::sin(angle));
+        return qRed(up.pixel(x, y)) - qRed(plain.pixel(x, y));
+    };
+    EXPECT_GT(added(M_PI / 2), 20);
+    EXPECT_GT(added(M_PI / 2), added(M_PI / 2 + 0.9) + 10);
+    EXPECT_GT(added(M_PI / 2), added(M_PI / 2 - 0.9) + 10);
+    EXPECT_LE(std::abs(added(-M_PI / 2)), 1) << "nothing on the opposite side";
+
+    // π and −π are the same direction.
+    f.cueAngle = float(M_PI);
+    const QImage left = renderer.image(f);
+    f.cueAngle = float(-M_PI);
+    const QImage alsoLeft = renderer.image(f);
+    int worst = 0;
+    for (int y = 0; y < left.height(); y += 3)
+        for (int x = 0; x < left.width(); x += 3)
+            worst = std::max(worst, std::abs(qRed(left.pixel(x, y)) - qRed(alsoLeft.pixel(x, y))));
+    EXPECT_LE(worst, 1);
+}
