@@ -35,6 +35,18 @@ T read(const QJsonValue& value, const QString& path = QStringLiteral("$"))
     return Reader<T>::read(value, path);
 }
 
+// Reads a part of a value with a path relative to it, and names the part's path only when it fails:
+// building every path on success would be most of the cost of a large answer.
+template <typename T, typename PathOf>
+T within(const QJsonValue& value, PathOf pathOf)
+{
+    try {
+        return Reader<T>::read(value, QString());
+    } catch (const DecodeError& e) {
+        throw DecodeError(pathOf() + e.detail());
+    }
+}
+
 // Reads the fields of one object. `path` names the object in failures.
 class Fields {
 public:
@@ -46,7 +58,7 @@ public:
         const QJsonValue v = object_.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             throw DecodeError(path_ + "." + key + ": missing");
-        return read<T>(v, path_ + "." + key);
+        return within<T>(v, [&] { return path_ + "." + key; });
     }
 
     template <typename T>
@@ -55,7 +67,7 @@ public:
         const QJsonValue v = object_.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
-        return read<T>(v, path_ + "." + key);
+        return within<T>(v, [&] { return path_ + "." + key; });
     }
 
     const QJsonObject& object() const { return object_; }
@@ -105,7 +117,7 @@ struct Reader<std::vector<T>> {
         std::vector<T> out;
         out.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i)
-            out.push_back(Json::read<T>(array.at(i), path + "[" + QString::number(i) + "]"));
+            out.push_back(within<T>(array.at(i), [&] { return path + "[" + QString::number(i) + "]"; }));
         return out;
     }
 };
@@ -119,7 +131,7 @@ struct Reader<std::map<QString, T>> {
         const QJsonObject object = v.toObject();
         std::map<QString, T> out;
         for (auto it = object.begin(); it != object.end(); ++it)
-            out.emplace(it.key(), Json::read<T>(it.value(), path + "." + it.key()));
+            out.emplace(it.key(), within<T>(it.value(), [&] { return path + "." + it.key(); }));
         return out;
     }
 };

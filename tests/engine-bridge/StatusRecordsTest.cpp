@@ -285,3 +285,25 @@ TEST(CompanyRecords, NewsItemsWithTheSameAppKindAndNameAreOneRow)
     EXPECT_EQ(LocalStart::steps, 6);
     EXPECT_EQ(LocalStart::first, "Checking this computer");
 }
+
+TEST(ControlStatusDecode, TheFailureNamesWhereTheAnswerWentWrong)
+{
+    QJsonObject bad = StatusFixture::company("beta");
+    setAt(bad, "git.changed", "3");
+    QJsonObject news = StatusFixture::company("gamma");
+    news["news"] = QJsonArray{QJsonObject{{"day", "d"}, {"items", QJsonArray{QJsonObject{{"kind", "k"}}}}}};
+    const std::pair<QJsonObject, QString> cases[] = {
+        {StatusFixture::status({StatusFixture::company("acme"), bad}), "$.companies[1].git.changed: not a number"},
+        {StatusFixture::status({news}), "$.companies[0].news[0].items[0].app: missing"},
+        {StatusFixture::status({StatusFixture::company("acme", "paused")}), "$.companies[0].state: unknown word \"paused\""},
+    };
+    for (const auto& [status, detail] : cases) {
+        try {
+            (void)Engine::decode<ControlStatus>(bytes(status));
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_EQ(e.detail(), detail);
+            EXPECT_EQ(e.userText(), DecodeError::sentence);
+        }
+    }
+}
