@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequestBuffer buffer;
     RequestBuffer::State state = RequestBuffer::State::incomplete;
     while (!rest.empty() && state == RequestBuffer::State::incomplete) {
-        const std::string_view piece = rest.substr(0, step);
-        rest.remove_prefix(piece.size());
-        state = buffer.add(piece);
+        const std::string_view chunk = rest.substr(0, step);
+        rest.remove_prefix(chunk.size());
+        state = buffer.add(chunk);
     }
     if (state != RequestBuffer::State::complete)
         return 0;
