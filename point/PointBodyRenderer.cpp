@@ -10,7 +10,6 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
-#include <QPointer>
 #include <QThreadPool>
 
 namespace {

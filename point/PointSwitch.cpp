@@ -33,13 +33,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_owner->hovering() && m_owner->presence().clickStarts && !m_owner->compact()) {
-            const double radius = 0.34 * size;
-            QRadialGradient glow(centre, radius);
+            // Fading out by 0.34 of the size, inside a circle that fills 0.66 of it.
+            QRadialGradient glow(centre, 0.34 * size);
             glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.07f));
             glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
-            painter.drawEllipse(centre, radius, radius);
+            painter.drawEllipse(centre, 0.33 * size, 0.33 * size);
         }
         if (m_owner->hasFocus()) {
             // Stroked inside the circle inset by 0.17 of the size.
