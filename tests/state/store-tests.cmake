@@ -14,3 +14,7 @@ quorvane_add_test(state_store_tests
     ${CMAKE_CURRENT_LIST_DIR}/PageLoadingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreLoadsTest.cpp
   LIBS quorvane_state)
+
+quorvane_add_test(state_poll_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PollWhileActiveTest.cpp
+  LIBS quorvane_state)
