@@ -2,6 +2,7 @@
 
 #include "CancelToken.h"
 #include "ChangesRecords.h"
+#include "CompanyFacts.h"
 #include "ControlStatus.h"
 #include "FolderRecords.h"
 #include "GateRecords.h"
@@ -9,6 +10,7 @@
 #include "LocalConnect.h"
 #include "LocalDeviceProfile.h"
 #include "PlaceRecords.h"
+#include "Presence.h"
 #include "Published.h"
 #include "ServerRecords.h"
 #include "StatusRefresh.h"
@@ -224,6 +226,15 @@ public:
     // The "codingAgent" setting: "claude" when absent; anything but "codex" acts as "claude".
     QString codingAgent() const;
     void setCodingAgent(const QString& agent);
+
+    // What is known of a company and what its point shows (StoreFacts.cpp, StorePresence.cpp):
+    // built fresh from the fields on every call, without side effects.
+    CompanyFacts facts(const Company& company) const;
+    Presence presence(const Company& company) const;
+    // Puts a version off for a company, so it is no longer offered as its update.
+    void later(const Company& company, const QString& version);
+    // The raw state of the company's last access reading, else its shown access word.
+    std::optional<QString> currentAccess(const QString& companyId) const;
 
 signals:
     // Once per turn of the event loop in which a published field was assigned.
