@@ -1,5 +1,7 @@
 #include "VersionChoices.h"
 
+#include <QJsonArray>
+
 VersionChoice VersionChoice::fromJson(const Json::Fields& f)
 {
     VersionChoice c;
@@ -20,4 +22,31 @@ VersionChoices VersionChoices::fromJson(const Json::Fields& f)
     c.live = f.opt<QString>("live");
     c.choices = f.req<std::vector<VersionChoice>>("choices");
     return c;
+}
+
+QJsonObject VersionChoice::toJson() const
+{
+    QJsonArray base;
+    for (const QString& name : newBase)
+        base.append(name);
+    QJsonObject o{{QStringLiteral("version"), version}, {QStringLiteral("note"), note},
+        {QStringLiteral("current"), current}, {QStringLiteral("runs"), runs}, {QStringLiteral("newBase"), base}};
+    if (createdAt)
+        o.insert(QStringLiteral("createdAt"), *createdAt);
+    if (detail)
+        o.insert(QStringLiteral("detail"), *detail);
+    if (exactLive)
+        o.insert(QStringLiteral("exactLive"), *exactLive);
+    return o;
+}
+
+QJsonObject VersionChoices::toJson() const
+{
+    QJsonArray list;
+    for (const VersionChoice& choice : choices)
+        list.append(choice.toJson());
+    QJsonObject o{{QStringLiteral("choices"), list}};
+    if (live)
+        o.insert(QStringLiteral("live"), *live);
+    return o;
 }

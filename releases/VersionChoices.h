@@ -3,6 +3,7 @@
 #include "Json.h"
 #include "RecordCompare.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,8 @@ struct VersionChoice {
     std::optional<bool> exactLive;
 
     static VersionChoice fromJson(const Json::Fields& f);
+    // The same keys back; an absent optional field is left out.
+    QJsonObject toJson() const;
     auto tied() const { return std::tie(version, note, current, runs, newBase, createdAt, detail, exactLive); }
 };
 
@@ -30,4 +33,5 @@ struct VersionChoices {
     std::vector<VersionChoice> choices;
 
     static VersionChoices fromJson(const Json::Fields& f);
+    QJsonObject toJson() const;
 };

@@ -38,6 +38,16 @@ FileCount FileCount::fromValue(const QJsonValue& value)
     return {};
 }
 
+QJsonValue FileCount::toValue() const
+{
+    if (names.empty())
+        return QJsonValue(double(count));
+    QJsonArray list;
+    for (const QString& name : names)
+        list.append(name);
+    return list;
+}
+
 ChangeGroup ChangeGroup::fromJson(const Json::Fields& f)
 {
     ChangeGroup g;

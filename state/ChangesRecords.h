@@ -19,6 +19,8 @@ struct FileCount {
     std::vector<QString> names;
 
     static FileCount fromValue(const QJsonValue& value);
+    // Written back: the names when there are any, else the count.
+    QJsonValue toValue() const;
     auto tied() const { return std::tie(count, names); }
 };
 

@@ -2,6 +2,8 @@
 #include "TrialStatus.h"
 #include "WayBackState.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +38,12 @@ TEST(ChangesRecords, FileCountReadsNumbersListsAndAnythingElseAsNone)
         EXPECT_EQ(side.files.count, c.count) << c.json;
         EXPECT_EQ(side.files.names, c.names) << c.json;
     }
+}
+
+TEST(ChangesRecords, FileCountIsWrittenBackAsNamesOrCount)
+{
+    EXPECT_EQ((FileCount{3, {}}.toValue()), QJsonValue(3));
+    EXPECT_EQ((FileCount{2, {"a.js", "b.js"}}.toValue()), QJsonValue(QJsonArray{"a.js", "b.js"}));
 }
 
 TEST(ChangesRecords, MissingFilesKeyStillFails)
