@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 idlePollGap = 10000;
@@ -99,9 +101,10 @@ QCoro::Task<> Store::readStatus()
 
     if (quickLookSettingRead == token && quickLookAllowed() != answer->quickLookAllowed)
         quickLookAllowed = answer->quickLookAllowed;
-    status = *answer;
+    status = std::move(answer);
 
-    const std::vector<Company>& listed = answer->companies;
+    // A company chosen while the read ran stays selected when the answer lists it.
+    const std::vector<Company>& listed = status()->companies;
     const bool keep = selected() && std::any_of(listed.begin(), listed.end(), [&](const Company& company) {
         return company.id == *selected();
     });
