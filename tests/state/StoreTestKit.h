@@ -63,7 +63,7 @@ protected:
 
     void TearDown() override
     {
-        // Let every engine still running end before the next test.
+        // The store goes before the stand-in engine, which then lets every waiting engine end.
         store.reset();
     }
 };

@@ -8,6 +8,7 @@ quorvane_add_test(state_store_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StoreTestKit.h
     ${CMAKE_CURRENT_LIST_DIR}/StoreCreationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusRefreshTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreStatusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandProbeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreQuickLookTest.cpp
