@@ -113,3 +113,19 @@ TEST_F(StoreCreation, ThisVersionIsTheApplicationsOwn)
     EXPECT_EQ(AppUpdate::thisVersion(), "2.3.1");
     QCoreApplication::setApplicationVersion(QString());
 }
+
+TEST_F(StoreCreation, AnswersThatArriveAfterTheStoreIsGoneAreDropped)
+{
+    engine.on({"status"}, FakeEngine::Reply().waitFor("status").line(StatusFixture::status({})));
+    engine.on({"places", "acme"}, FakeEngine::Reply().waitFor("places").line(QJsonObject{{"places", QJsonArray{}}}));
+    store = std::make_unique<Store>();
+    ASSERT_TRUE(engine.waitForCalls({"status"}));
+    const auto read = track(store->refresh());
+    const auto places = track(store->loadPlaces("acme"));
+    ASSERT_TRUE(engine.waitForCalls({"places", "acme"}));
+    store.reset();
+
+    engine.release("status");
+    engine.release("places");
+    EXPECT_TRUE(waitFor([&] { return *read && *places; }));
+}
