@@ -10,6 +10,8 @@
 #include "Utf8.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <set>
@@ -84,6 +86,20 @@ std::optional<QString> readText(const QString& path)
     const std::optional<QByteArray> bytes = KeyFiles::read(path);
     return bytes ? strictUtf8(*bytes) : std::nullopt;
 }
+
+// The folder and each one above it up to `root` are private. A complete folder that someone
+// opened since is not handed out again: it goes the way of a new one, which refuses it.
+bool privateUpTo(const QString& folder, const QString& root)
+{
+    const QString top = QDir::cleanPath(root);
+    for (QString dir = QDir::cleanPath(folder); dir.startsWith(top); dir = QFileInfo(dir).path()) {
+        if (!KeyFiles::isPrivate(dir, true))
+            return false;
+        if (dir == top)
+            return true;
+    }
+    return false;
+}
 }
 
 LocalDeviceKey::Identity LocalDeviceKey::create(const QString& company, LocalDeviceProfile profile,
@@ -121,7 +137,7 @@ LocalDeviceKey::Identity LocalDeviceKey::create(const QString& company, LocalDev
     const QByteArray point = certificatePoint(label, *hash);
 
     const std::optional<QString> storedHash = readText(hashFile);
-    if (storedHash && storedHash->trimmed() == *hash) {
+    if (storedHash && storedHash->trimmed() == *hash && privateUpTo(folder, root)) {
         const std::optional<QString> stored = readText(publicFile);
         if (stored) {
             const QString line = stored->trimmed();

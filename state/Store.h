@@ -186,6 +186,9 @@ public:
 
     // This computer's device access to a company's Live (device access).
     QCoro::Task<> loadLocalAccess(Company company);
+    // Login start (StoreLoginStart.cpp). Keeps the companies chosen for login for the next
+    // successful status read, which starts them; returns at once.
+    void scheduleLoginStart();
     // Starts the companies chosen for login (login start).
     QCoro::Task<> startLoginCompanies(std::set<QString> companyIds);
 
@@ -250,6 +253,8 @@ private:
     QCoro::Task<> loadIdleTrial(QString companyId);
     // The one stop of a company at a time.
     QCoro::Task<> stopForRequest(Company company, StopRequest kind);
+    // A login start through this computer's device access, reported in one sentence.
+    QCoro::Task<> startLocalAtLogin(Company company);
 
     QTimer* timer_ = nullptr;
     bool changePending_ = false;

@@ -1,14 +1,8 @@
 #include "Store.h"
 
-// Until this computer's device access and the login start are built, the page load reads no
-// device access and the companies chosen for login are not started.
+// Until this computer's device access is built, the page load reads no device access.
 
 QCoro::Task<> Store::loadLocalAccess(Company)
-{
-    co_return;
-}
-
-QCoro::Task<> Store::startLoginCompanies(std::set<QString>)
 {
     co_return;
 }

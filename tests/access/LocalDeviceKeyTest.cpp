@@ -427,6 +427,30 @@ TEST(LocalDeviceKey, RefusesAKeyFolderThatIsNotPrivate)
     }
 }
 
+TEST(LocalDeviceKey, CompleteFolderThatIsNoLongerPrivateIsNotHandedOut)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(const Making&)> opened;  // the folder whose mode is widened
+        mode_t mode;
+    } cases[] = {
+        {"key folder group-readable", [](const Making& m) { return m.folder(); }, 0750},
+        {"company folder open on the way", [](const Making&) { return MasterKey::folder() + "/devices/" + company; }, 0755},
+    };
+    for (const Case& c : cases) {
+        Making m;
+        const StandInKey key = m.ready();
+        m.create();
+        ASSERT_EQ(::chmod(QFile::encodeName(c.opened(m)).constData(), c.mode), 0) << c.name;
+        EXPECT_EQ(m.failure(), "This company’s device folder must be private.") << c.name;
+        // Refused, not rewritten: the folder keeps what it held.
+        EXPECT_EQ(contents(m.folder() + "/key"), key.handle) << c.name;
+        EXPECT_EQ(contents(m.folder() + "/keychain.hash"), (key.sha256Hash + "\n").toUtf8()) << c.name;
+        EXPECT_EQ(modeOf(c.opened(m)), c.mode) << c.name;
+        EXPECT_TRUE(scratchFolders().isEmpty()) << c.name;
+    }
+}
+
 TEST(LocalDeviceKey, TestCopyKeysLiveInTheirOwnFolder)
 {
     Making m;

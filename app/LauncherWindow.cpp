@@ -1,0 +1,233 @@
+#include "LauncherWindow.h"
+
+#include "FirstOpen.h"
+#include "FloatingPanel.h"
+#include "LocalConnect.h"
+#include "MessageAlert.h"
+#include "PageReload.h"
+#include "ProgressSpinner.h"
+#include "SheetHost.h"
+#include "StagePlaceholder.h"
+#include "Store.h"
+#include "WindowDragArea.h"
+#include "WindowGround.h"
+#include "WindowSize.h"
+
+#include <QGuiApplication>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QKeyEvent>
+
+namespace {
+
+// Lies over the whole window while a panel is open: a click that reaches it, outside the panel,
+// closes the panel.
+class OverlayCatcher : public QWidget {
+public:
+    OverlayCatcher(LauncherViewState& view, QWidget* parent) : QWidget(parent), view_(view) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        view_.setOverlay(std::nullopt);
+        event->accept();
+    }
+
+private:
+    LauncherViewState& view_;
+};
+
+} // namespace
+
+LauncherWindow::LauncherWindow(Store& store, OpenWindow openWindow, std::optional<WindowOverlay> overlay,
+    QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), store_(store), openWindow_(std::move(openWindow))
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    setFixedSize(WindowSize::width, WindowSize::height);
+
+    view_ = new LauncherViewState(overlay, this);
+    ground_ = new WindowGround(this);
+    contentHost_ = new QWidget(this);
+    auto* host = new QGridLayout(contentHost_);
+    host->setContentsMargins(0, 0, 0, 0);
+    dragArea_ = new WindowDragArea(this);
+    overlayLayer_ = new OverlayCatcher(*view_, this);
+    overlayLayer_->hide();
+
+    alert_ = new MessageAlert(store_, this);
+    sheets_ = new SheetHost(store_, this, [this](std::optional<PageSheet> sheet) { view_->setSheet(std::move(sheet)); });
+    pageReload_ = new PageReload(store_, this);
+
+    lastSelected_ = store_.selected();
+    connect(&store_, &Store::changed, this, &LauncherWindow::refresh);
+    connect(view_, &LauncherViewState::changed, this, &LauncherWindow::refresh);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationActive();
+    });
+    refresh();
+}
+
+LauncherWindow::~LauncherWindow() = default;
+
+void LauncherWindow::openWindow(const QString& id) const
+{
+    if (openWindow_)
+        openWindow_(id);
+}
+
+void LauncherWindow::refresh()
+{
+    if (store_.selected() != lastSelected_) {
+        lastSelected_ = store_.selected();
+        view_->selectionChanged();
+    }
+
+    showContent(launcherContent(store_));
+    if (auto* stage = qobject_cast<StagePlaceholder*>(contentWidget_))
+        stage->refresh();
+
+    const Company* current = store_.current();
+    pageReload_->follow(current ? std::optional<QString>(current->id) : std::nullopt);
+    placeOverlay();
+    sheets_->refresh(view_->sheet(), current);
+    alert_->refresh();
+}
+
+void LauncherWindow::showContent(LauncherContent content)
+{
+    if (contentShown_ && content == content_)
+        return;
+    contentShown_ = true;
+    content_ = content;
+    delete contentWidget_;
+    contentWidget_ = nullptr;
+
+    auto* host = static_cast<QGridLayout*>(contentHost_->layout());
+    switch (content) {
+    case LauncherContent::waiting:
+        contentWidget_ = new ProgressSpinner(16, contentHost_);
+        host->addWidget(contentWidget_, 0, 0, Qt::AlignCenter);
+        break;
+    case LauncherContent::firstOpen:
+        contentWidget_ = new FirstOpen(openWindow_, contentHost_);
+        host->addWidget(contentWidget_, 0, 0);
+        contentWidget_->setFocus();
+        break;
+    case LauncherContent::grid:
+        // The grid of all companies' points is drawn by the point's own view, still to come.
+        contentWidget_ = new QWidget(contentHost_);
+        host->addWidget(contentWidget_, 0, 0);
+        break;
+    case LauncherContent::company:
+        contentWidget_ = new StagePlaceholder(store_, contentHost_);
+        host->addWidget(contentWidget_, 0, 0);
+        break;
+    case LauncherContent::nothing:
+        break;
+    }
+    if (contentWidget_)
+        contentWidget_->show();
+}
+
+QWidget* LauncherWindow::overlayPanel(WindowOverlay overlay)
+{
+    const bool needsCompany = overlay == WindowOverlay::live || overlay == WindowOverlay::update;
+    if (needsCompany && !store_.current())
+        return nullptr;
+    // The company list, the More menu and the Live and update cards are their own views, still to
+    // come; until then an open overlay shows no panel.
+    return nullptr;
+}
+
+void LauncherWindow::placeOverlay()
+{
+    const std::optional<WindowOverlay>& overlay = view_->overlay();
+    overlayLayer_->setVisible(overlay.has_value());
+    if (!overlay) {
+        delete overlayPanel_;
+        panelFor_.reset();
+        return;
+    }
+    overlayLayer_->raise();
+    // A card whose company went away goes with it; the overlay stays set until a click or Escape.
+    const bool needsCompany = *overlay == WindowOverlay::live || *overlay == WindowOverlay::update;
+    if (panelFor_ != overlay || (needsCompany && !store_.current())) {
+        delete overlayPanel_;
+        panelFor_ = overlay;
+        overlayPanel_ = overlayPanel(*overlay);
+    }
+    if (!overlayPanel_)
+        return;
+
+    overlayPanel_->setParent(overlayLayer_);
+    const QSize size = overlayPanel_->sizeHint();
+    QRect shape(QPoint(0, 0), size);
+    if (auto* panel = qobject_cast<FloatingPanel*>(overlayPanel_.data())) {
+        const QMargins reach = panel->contentsMargins();
+        shape = QRect(QPoint(0, 0), size.shrunkBy(reach));
+    }
+    switch (*overlay) {
+    case WindowOverlay::companies:
+        shape.moveTo((width() - shape.width()) / 2, 46);
+        break;
+    case WindowOverlay::more:
+        shape.moveTo(width() - 10 - shape.width(), 44);
+        break;
+    case WindowOverlay::live:
+        shape.moveTo(12, height() - 40 - shape.height());
+        break;
+    case WindowOverlay::update:
+        shape.moveTo(width() - 12 - shape.width(), height() - 40 - shape.height());
+        break;
+    }
+    if (auto* panel = qobject_cast<FloatingPanel*>(overlayPanel_.data()))
+        panel->setShapeGeometry(shape);
+    else
+        overlayPanel_->setGeometry(shape);
+    overlayPanel_->show();
+}
+
+void LauncherWindow::applicationActive()
+{
+    const Company* current = store_.current();
+    if (!current || !current->usesLocalDevice())
+        return;
+    if (store_.connecting.contains(current->id))
+        return;
+    const QString* shown = store_.localAccess.entry(current->id);
+    if (!LocalConnect::followsOutside(shown ? std::optional<QString>(*shown) : std::nullopt))
+        return;
+    // The access may have moved on in the browser meanwhile.
+    store_.loadLocalAccess(*current);
+}
+
+void LauncherWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the open panel; with none open it does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        view_->setOverlay(std::nullopt);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LauncherWindow::resizeEvent(QResizeEvent*)
+{
+    const QRect all = rect();
+    ground_->setGeometry(all);
+    contentHost_->setGeometry(all);
+    dragArea_->setGeometry(0, 0, width(), WindowSize::bar);
+    overlayLayer_->setGeometry(all);
+    ground_->lower();
+    dragArea_->raise();
+    if (overlayLayer_->isVisible())
+        overlayLayer_->raise();
+    placeOverlay();
+}

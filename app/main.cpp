@@ -1,0 +1,6 @@
+#include "QuorvaneApp.h"
+
+int main(int argc, char** argv)
+{
+    return QuorvaneApp::main(argc, argv);
+}

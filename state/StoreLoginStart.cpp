@@ -1,0 +1,100 @@
+#include "Store.h"
+
+#include "Engine.h"
+#include "FailureText.h"
+#include "LoginStartChoice.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace {
+
+// The answer of "local-start".
+struct LocalStartResult {
+    QString state;
+
+    static LocalStartResult fromJson(const Json::Fields& f) { return {f.req<QString>("state")}; }
+};
+
+const Company* listed(const std::optional<ControlStatus>& status, const QString& id)
+{
+    if (!status)
+        return nullptr;
+    for (const Company& company : status->companies)
+        if (company.id == id)
+            return &company;
+    return nullptr;
+}
+
+} // namespace
+
+void Store::scheduleLoginStart()
+{
+    std::set<QString> ids = LoginStartChoice::companyIDs();
+    if (ids.empty())
+        return;
+    pendingLoginStarts = std::move(ids);
+    // Without a status yet, the first successful read takes the set.
+    if (status())
+        refresh(false);
+}
+
+QCoro::Task<> Store::startLoginCompanies(std::set<QString> companyIds)
+{
+    const QPointer<Store> self(this);
+    // A set holds its ids in ascending order.
+    for (const QString& id : companyIds) {
+        // The status is read again for each id: a company may have started meanwhile.
+        const Company* found = listed(status(), id);
+        if (!found || found->isLive() || busy.contains(id))
+            continue;
+        Company company = *found;
+        if (company.usesLocalDevice()) {
+            co_await startLocalAtLogin(std::move(company));
+        } else {
+            QStringList words{QStringLiteral("start"), id};
+            co_await act(id, std::move(words));
+        }
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> Store::startLocalAtLogin(Company company)
+{
+    const QPointer<Store> self(this);
+    const QString id = company.id;
+    busy.insert(id);
+
+    std::optional<LocalStartResult> answer;
+    QString failure;
+    try {
+        const QStringList words{QStringLiteral("local-start"), id};
+        LocalStartResult result = co_await Engine::call<LocalStartResult>(words);
+        answer = std::move(result);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+
+    if (!answer) {
+        message = failure;
+    } else if (answer->state != QLatin1String("starting") && answer->state != QLatin1String("running")) {
+        co_await refresh(false);
+        if (!self)
+            co_return;
+        co_await loadLocalAccess(company);
+        if (!self)
+            co_return;
+        const Company* now = listed(status(), id);
+        const QString line = presence(now ? *now : company).line;
+        message = company.name + QStringLiteral(" did not start. ")
+            + (line.isEmpty() ? QStringLiteral("Open Quorvane to see what it needs.")
+                              : line + QStringLiteral(" Open Quorvane to continue."));
+    }
+    co_await refresh(false);
+    if (!self)
+        co_return;
+    busy.remove(id);
+}

@@ -1,0 +1,261 @@
+#include "ShellTestKit.h"
+
+#include "FirstOpen.h"
+#include "LauncherWindow.h"
+#include "LeanButton.h"
+#include "PageReload.h"
+#include "ProgressSpinner.h"
+#include "StagePlaceholder.h"
+
+#include <QLabel>
+
+using namespace ShellTestKit;
+
+namespace {
+
+const QStringList statusWords{"status"};
+
+QStringList labelTexts(QWidget& root)
+{
+    QStringList texts;
+    for (QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root))
+            texts << label->text();
+    return texts;
+}
+
+QJsonObject livePlace(const QString& version)
+{
+    return QJsonObject{{"name", "Live"}, {"state", "online"}, {"ok", true},
+        {"rows", QJsonArray{QJsonObject{{"label", "Version"}, {"value", version}, {"warn", false}}}},
+        {"database", QJsonObject{{"kind", "postgres"}, {"where", "server"}}}};
+}
+
+} // namespace
+
+class MainWindow : public ShellTest {
+protected:
+    std::unique_ptr<LauncherWindow> window;
+    QStringList opened;
+
+    LauncherWindow& show()
+    {
+        window = std::make_unique<LauncherWindow>(*store, [this](const QString& id) { opened << id; });
+        window->show();
+        return *window;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(MainWindow, IsAFixedFramelessWindowTitledQuorvane)
+{
+    engine.on(statusWords, statusReply({}));
+    start();
+    LauncherWindow& w = show();
+    EXPECT_EQ(w.size(), QSize(440, 620));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w.windowTitle(), "Quorvane");
+}
+
+TEST_F(MainWindow, WaitsForTheFirstStatusThenShowsTheFirstOpenPage)
+{
+    engine.on(statusWords, FakeEngine::Reply().waitFor("status").line(StatusFixture::status({})));
+    store = std::make_unique<Store>();
+    LauncherWindow& w = show();
+    ASSERT_TRUE(engine.waitForCalls(statusWords));
+    EXPECT_EQ(w.content(), LauncherContent::waiting);
+    EXPECT_NE(qobject_cast<ProgressSpinner*>(w.contentWidget()), nullptr);
+
+    engine.release("status");
+    ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::firstOpen; }));
+    EXPECT_TRUE(labelTexts(w).contains("Welcome to Quorvane"));
+    auto* page = qobject_cast<FirstOpen*>(w.contentWidget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->addButton()->text(), "Add a company...");
+    EXPECT_TRUE(page->addButton()->isVisibleTo(&w));
+
+    // Return is the page's default action: it opens the setup window.
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{"setup"});
+}
+
+TEST_F(MainWindow, ShowsNoCompanyBeforeThePointIsReady)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    std::function<void()> warmed;
+    store = std::make_unique<Store>([&](std::function<void()> done) { warmed = std::move(done); });
+    LauncherWindow& w = show();
+    ASSERT_TRUE(waitFor([&] { return store->status().has_value(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(w.content(), LauncherContent::waiting);
+
+    ASSERT_TRUE(warmed);
+    warmed();
+    ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::company; }));
+}
+
+TEST_F(MainWindow, ShowsTheGridOnlyForMoreThanOneCompany)
+{
+    struct Case {
+        std::vector<QString> ids;
+        bool showingAll;
+        LauncherContent shown;
+    };
+    const std::vector<Case> cases{
+        {{"acme"}, true, LauncherContent::company},
+        {{"acme"}, false, LauncherContent::company},
+        {{"acme", "bolt"}, true, LauncherContent::grid},
+        {{"acme", "bolt"}, false, LauncherContent::company},
+    };
+    for (const Case& c : cases) {
+        std::vector<QJsonObject> companies;
+        for (const QString& id : c.ids)
+            companies.push_back(StatusFixture::company(id));
+        engine.on(statusWords, statusReply(companies));
+        start();
+        LauncherWindow& w = show();
+        store->showingAll = c.showingAll;
+        EXPECT_TRUE(waitFor([&] { return w.content() == c.shown; }))
+            << c.ids.size() << " companies, showing all " << c.showingAll;
+        window.reset();
+        store.reset();
+    }
+}
+
+TEST_F(MainWindow, ShowsTheCurrentCompanyWithItsWord)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme", "stopped"), StatusFixture::company("bolt", "running")}));
+    start();
+    LauncherWindow& w = show();
+    ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::company; }));
+    auto* stage = qobject_cast<StagePlaceholder*>(w.contentWidget());
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->shownName(), "Acme");
+    EXPECT_EQ(stage->shownWord(), store->presence(store->companies()[0]).word);
+
+    store->selected = QString("bolt");
+    ASSERT_TRUE(waitFor([&] { return stage->shownName() == "Bolt"; }));
+    EXPECT_EQ(stage->shownWord(), store->presence(store->companies()[1]).word);
+}
+
+TEST_F(MainWindow, TheAlertShowsTheMessageAndOkClearsIt)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    LauncherWindow& w = show();
+    EXPECT_TRUE(shownBoxes().empty());
+
+    store->message = QString("It did not start.");
+    ASSERT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+    QMessageBox& box = *shownBoxes().front();
+    EXPECT_EQ(box.windowTitle(), "Quorvane");
+    EXPECT_EQ(box.text(), "It did not start.");
+    EXPECT_EQ(buttonTexts(box), QStringList{"OK"});
+    EXPECT_EQ(box.parentWidget(), &w);
+
+    // A newer failure replaces the text of the alert shown.
+    store->message = QString("The gate did not take it.");
+    ASSERT_TRUE(waitFor([&] { return box.text() == "The gate did not take it."; }));
+    EXPECT_EQ(shownBoxes().size(), 1u);
+
+    buttonNamed(box, "OK")->click();
+    ASSERT_TRUE(waitFor([] { return shownBoxes().empty(); }));
+    EXPECT_FALSE(store->message().has_value());
+}
+
+TEST_F(MainWindow, AnAlertClosedWithEscapeAlsoClearsTheMessage)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    show();
+    store->message = QString("It stopped without a reason. Try again or get help.");
+    ASSERT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+    QTest::keyClick(shownBoxes().front(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !store->message().has_value(); }));
+    EXPECT_TRUE(waitFor([] { return shownBoxes().empty(); }));
+
+    // The next failure gets an alert of its own.
+    store->message = QString("Again.");
+    EXPECT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+}
+
+TEST_F(MainWindow, EscapeAndAClickOutsideCloseTheOpenOverlay)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    LauncherWindow& w = show();
+    w.view().setOverlay(WindowOverlay::more);
+    ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.view().overlay().has_value());
+    EXPECT_FALSE(w.overlayLayer()->isVisible());
+    // A second Escape does nothing.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.view().overlay().has_value());
+
+    w.view().setOverlay(WindowOverlay::live);
+    ASSERT_TRUE(w.overlayLayer()->isVisible());
+    QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, QPoint(220, 300));
+    EXPECT_FALSE(w.view().overlay().has_value());
+}
+
+TEST_F(MainWindow, AnotherCompanyInheritsNoHintAndNoHandOffNote)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme"), StatusFixture::company("bolt")}));
+    start();
+    LauncherWindow& w = show();
+    w.view().showHint("Hold to cancel", 1600);
+    w.view().setHandedToAgent(QString("acme"));
+    store->selected = QString("bolt");
+    ASSERT_TRUE(waitFor([&] { return !w.view().hint().has_value(); }));
+    EXPECT_FALSE(w.view().handedToAgent().has_value());
+    EXPECT_FALSE(w.view().hintClearing());
+}
+
+TEST_F(MainWindow, EachReloadReadsTheShownCompanyAgainById)
+{
+    QJsonObject acme = StatusFixture::company("acme", "running");
+    acme["companyDataOnly"] = false;
+    engine.on(statusWords, statusReply({acme}));
+    engine.on({"places", "acme"}, FakeEngine::Reply::json(QJsonObject{{"places", QJsonArray{livePlace("1.4.2")}}}));
+    engine.on({"versions", "acme", "--live", "1.4.2"}, FakeEngine::Reply::json(QJsonValue::Null));
+    engine.on({"versions", "acme"}, FakeEngine::Reply::json(QJsonValue::Null));
+
+    // The window is up before the first status, so its first reload loop runs with a short pause.
+    store = std::make_unique<Store>();
+    show();
+    window->pageReload().setPause(300);
+    ASSERT_TRUE(engine.waitForCalls({"versions", "acme", "--live", "1.4.2"}));
+    EXPECT_EQ(calls({"versions", "acme"}), 0);
+
+    // The company now keeps only its data on this computer: Live's version is no longer asked for.
+    acme["companyDataOnly"] = true;
+    engine.on(statusWords, statusReply({acme}));
+    awaitTask(store->refresh());
+    ASSERT_TRUE(store->current()->companyDataOnly.value_or(false));
+    EXPECT_TRUE(engine.waitForCalls({"versions", "acme"}, 1, 5000));
+}
+
+TEST_F(MainWindow, ReloadsAtOnceWhenAnotherCompanyIsShownAndStopsWhenClosed)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme"), StatusFixture::company("bolt")}));
+    start();
+    show();
+    ASSERT_TRUE(engine.waitForCalls({"places", "acme"}));
+    EXPECT_EQ(calls({"places", "bolt"}), 0);
+
+    store->selected = QString("bolt");
+    ASSERT_TRUE(engine.waitForCalls({"places", "bolt"}));
+    EXPECT_EQ(window->pageReload().following(), std::optional<QString>("bolt"));
+
+    window->close();
+    window.reset();
+    QTest::qWait(200);
+    EXPECT_EQ(calls({"places", "bolt"}), 1);
+}

@@ -1,0 +1,136 @@
+#include "ShellTestKit.h"
+
+#include "LauncherWindow.h"
+#include "QuorvaneApp.h"
+#include "SceneWindow.h"
+#include "SingleInstance.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace ShellTestKit;
+
+class OneCopy : public ShellTest {
+protected:
+    QTemporaryDir folder;
+    QString path() const { return folder.path() + "/quorvane-test"; }
+};
+
+TEST_F(OneCopy, ALaterStartHandsShowToTheRunningCopy)
+{
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    SingleInstance later(path());
+    EXPECT_TRUE(later.handOff());
+    EXPECT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(OneCopy, WithNoCopyRunningNobodyTakesTheHandOffAndALeftSocketIsCleared)
+{
+    EXPECT_FALSE(SingleInstance(path()).handOff(500));
+    {
+        // A copy that ended without closing its socket leaves the file behind.
+        SingleInstance ended(path());
+        ASSERT_TRUE(ended.listen());
+    }
+    QFile stale(path());
+    if (!stale.exists()) {
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.close();
+    }
+    SingleInstance next(path());
+    EXPECT_TRUE(next.listen());
+    EXPECT_TRUE(SingleInstance(path()).handOff());
+}
+
+TEST_F(OneCopy, TheSocketIsTheUsersOwnInTheRuntimeFolder)
+{
+    const QString socket = SingleInstance::defaultPath();
+    EXPECT_TRUE(socket.endsWith("/quorvane-" + QString::number(getuid())));
+    EXPECT_FALSE(socket.startsWith(QDir::homePath() + "/Quorvane"));
+}
+
+// The program itself: a second start shows the first copy's window and ends with status 0.
+TEST_F(OneCopy, ASecondStartOfTheProgramEndsAtOnce)
+{
+    engine.on({"status"}, statusReply({}));
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QUORVANE_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString socket = runtime.path() + "/quorvane-" + QString::number(getuid());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, 15000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QUORVANE_PROGRAM, {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000))
+        first.kill();
+    first.waitForFinished();
+}
+
+class Application : public ShellTest {};
+
+TEST_F(Application, OpensTheMainWindowAtStartAndTheOthersById)
+{
+    engine.on({"status"}, statusReply({}));
+    QuorvaneApp app(false);
+    app.start();
+    auto* main = qobject_cast<LauncherWindow*>(app.window(QuorvaneApp::mainId));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(&main->store(), &app.store());
+    // No tray on this desktop: the main window must not be closed into nothing.
+    EXPECT_EQ(app.tray(), nullptr);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    struct Scene {
+        QString id;
+        QString title;
+    };
+    for (const Scene& scene : std::vector<Scene>{{"setup", "Set Up Quorvane"}, {"workbench", "Quorvane"}}) {
+        QWidget* shown = app.openWindow(scene.id);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->windowTitle(), scene.title);
+        EXPECT_EQ(app.openWindow(scene.id), shown);
+    }
+    EXPECT_EQ(app.window("workbench")->size(), QSize(1080, 720));
+    ASSERT_NE(app.openWindow(QuorvaneApp::settingsId), nullptr);
+
+    // The login question of the first start comes after the main window.
+    EXPECT_TRUE(waitFor([] { return !shownBoxes().empty(); }, 3000));
+}
+
+TEST_F(Application, AClosedMainWindowOpensAgainFresh)
+{
+    engine.on({"status"}, statusReply({}));
+    LoginStartup::setAnswered(true);
+    QuorvaneApp app(false);
+    app.start();
+    QPointer<QWidget> first = app.window(QuorvaneApp::mainId);
+    ASSERT_TRUE(first);
+    first->close();
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(app.window(QuorvaneApp::mainId), nullptr);
+
+    QWidget* again = app.openWindow(QuorvaneApp::mainId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+}
