@@ -184,8 +184,20 @@ public:
     QCoro::Task<> surveyServer(QString serverId);
     QCoro::Task<> loadApps(QString serverId);
 
-    // This computer's device access to a company's Live (device access).
+    // This computer's device access to a company's Live (StoreLocalAccess.cpp, StoreConnect.cpp).
+    // Reads the access of a device-access company, and asks a Live that is not set up yet what
+    // it offers, at most once in 180 seconds.
     QCoro::Task<> loadLocalAccess(Company company);
+    // loadLocalAccess for every device-access company of the status, one after another.
+    QCoro::Task<> loadAllLocalAccess();
+    // Stores a reading and its shown word, and drops a connect problem that no longer fits.
+    void take(const LocalAccessReading& reading, const QString& companyId);
+    // Runs the connect flow: check Live's offer, stop here first, make the key, send the request
+    // and open the confirmation page. A failure stays in connectProblems, never in `message`.
+    using QObject::connect;
+    QCoro::Task<> connect(Company company, bool fresh = false);
+    // The time device access goes by (discovery ages); tests set their own.
+    std::function<QDateTime()> accessClock = [] { return QDateTime::currentDateTimeUtc(); };
     // Login start (StoreLoginStart.cpp). Keeps the companies chosen for login for the next
     // successful status read, which starts them; returns at once.
     void scheduleLoginStart();
@@ -253,6 +265,12 @@ private:
     QCoro::Task<> loadIdleTrial(QString companyId);
     // The one stop of a company at a time.
     QCoro::Task<> stopForRequest(Company company, StopRequest kind);
+    // Device access: the engine's reading of a company, failures dropped; the connect flow
+    // proper; Live's offer with the time it was asked; the browser step.
+    QCoro::Task<> readLocalAccess(Company company);
+    QCoro::Task<> runConnect(Company company, bool fresh, bool retry);
+    QCoro::Task<std::pair<LocalOffer, QDateTime>> discover(Company company);
+    void openConfirmation(const LocalStaged& staged, const QString& companyId);
     // A login start through this computer's device access, reported in one sentence.
     QCoro::Task<> startLocalAtLogin(Company company);
 

@@ -54,12 +54,14 @@ QJsonObject trialJson(bool active)
 
 class Control : public StoreTest {
 protected:
-    // The company commands the engine was given, in order, without the status reads and probe.
+    // The company commands the engine was given, in order, without the status and device access
+    // reads and the probe.
     QStringList commands() const
     {
         QStringList out;
         for (const FakeEngine::Call& call : engine.calls())
-            if (call.words != statusWords && call.words != QStringList{"which-commands"})
+            if (call.words != statusWords && call.words != QStringList{"which-commands"}
+                && call.words.value(0) != "local-status")
                 out << call.words.join(' ');
         return out;
     }
@@ -299,7 +301,7 @@ TEST_F(Control, EachOperationSendsItsCommandsInOrder)
         {"a failed start is dismissed first", acmeJson("problem"),
             [](Store& s, const Company& c) { return s.startHere(c); }, {"dismiss acme", "start acme"}},
         {"a device-access start is never dismissed", deviceAcmeJson("problem"),
-            [](Store& s, const Company& c) { return s.startHere(c); }, {"local-start acme"}},
+            [](Store& s, const Company& c) { return s.startHere(c); }, {"local-start acme", "local-status acme"}},
         {"restart of a running company", acmeJson("running"),
             [](Store& s, const Company& c) { return s.restart(c, QString("workshop"), true); },
             {"stop acme", "mode acme workshop", "start acme --fresh"}},
