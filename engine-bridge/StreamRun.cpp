@@ -107,6 +107,10 @@ QCoro::Task<std::optional<QString>> follow(QPointer<StreamRun> run, std::unique_
         }
         if (ended)
             break;
+        // Taking a line reaches observers, which may run the event loop (a modal dialog): output or
+        // an end seen meanwhile would wake nobody, so look again before waiting.
+        if (process->bytesAvailable() > 0 || process->state() == QProcess::NotRunning)
+            continue;
         co_await ProcessEvent(process.get());
     }
     // The last line counts without a line end.

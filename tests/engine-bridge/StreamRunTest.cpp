@@ -250,3 +250,25 @@ TEST(StreamRun, DroppingTheRunLeavesTheEngineRunning)
     awaitTask(std::move(task));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000));
 }
+
+TEST(StreamRun, AnObserverThatRunsTheEventLoopMissesNoLineAndNoEnd)
+{
+    // A view may open a modal dialog when a line arrives; the engine goes on meanwhile and may end.
+    FakeEngine engine;
+    engine.on(publish, Reply().line(QJsonObject{{"error", "Live is on hold."}}).sleep(50).line(step("push", "done"))
+                           .line(result(true)));
+    StreamRun run;
+    bool nested = false;
+    QObject::connect(&run, &StreamRun::changed, [&] {
+        if (nested || !run.last())
+            return;
+        nested = true;
+        QTest::qWait(1000);
+    });
+    awaitTask(run.run(publish), 8000);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(run.done(), true);
+    EXPECT_EQ(run.reason(), "Live is on hold.");
+    EXPECT_EQ(run.steps(), steps({{"push", "done", ""}}));
+    EXPECT_FALSE(run.running());
+}
