@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cmath>
+#include <limits>
 
 namespace Json {
 
@@ -27,11 +27,13 @@ qint64 toInteger(const QJsonValue& value, const QString& path)
 {
     if (!value.isDouble())
         throw DecodeError(path + ": not a number");
-    const double d = value.toDouble();
-    constexpr double limit = 9007199254740992.0; // 2^53: beyond it a double no longer holds every integer
-    if (!std::isfinite(d) || std::trunc(d) != d || d > limit || d < -limit)
+    // Qt keeps an integer it read exactly, so 2^53 + 1 is seen as itself, not as its nearest double;
+    // a whole double such as 2.0 converts too. Two defaults tell a failed conversion from a value.
+    const qint64 n = value.toInteger(0);
+    constexpr qint64 limit = qint64(1) << 53; // beyond it a double no longer holds every integer
+    if (n != value.toInteger(1) || n > limit || n < -limit)
         throw DecodeError(path + ": not an integer");
-    return static_cast<qint64>(d);
+    return n;
 }
 
 Fields::Fields(const QJsonValue& value, QString path) : path_(std::move(path))

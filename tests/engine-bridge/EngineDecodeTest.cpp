@@ -107,6 +107,9 @@ TEST(EngineDecode, IntegersMustBeWholeAndWithinTwoToTheFiftyThree)
     EXPECT_EQ(Engine::decode<ControlStatus>(withV("-3")).v, -3);
     EXPECT_EQ(Engine::decode<ControlStatus>(withV("2.0")).v, 2);
     EXPECT_EQ(failureOf<ControlStatus>(withV("9007199254740993000")), decodeFailure);
+    // Its nearest double is 2^53 itself: it must not pass as that.
+    EXPECT_EQ(failureOf<ControlStatus>(withV("9007199254740993")), decodeFailure);
+    EXPECT_EQ(failureOf<ControlStatus>(withV("-9007199254740993")), decodeFailure);
     EXPECT_EQ(failureOf<ControlStatus>(withV("1.5")), decodeFailure);
     EXPECT_EQ(failureOf<ControlStatus>(withV("\"1\"")), decodeFailure);
     EXPECT_EQ(failureOf<ControlStatus>(withV("true")), decodeFailure);
