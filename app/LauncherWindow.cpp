@@ -203,6 +203,16 @@ void LauncherWindow::applicationActive()
     store_.loadLocalAccess(*current);
 }
 
+void LauncherWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (accessLoaded_)
+        return;
+    // Once per window: every device-access company's reading is fresh when it opens.
+    accessLoaded_ = true;
+    store_.loadAllLocalAccess();
+}
+
 void LauncherWindow::keyPressEvent(QKeyEvent* event)
 {
     // Escape closes the open panel; with none open it does nothing.

@@ -45,6 +45,7 @@ public:
     PageReload& pageReload() const { return *pageReload_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -73,4 +74,5 @@ private:
     SheetHost* sheets_;
     PageReload* pageReload_;
     std::optional<QString> lastSelected_;
+    bool accessLoaded_ = false;
 };

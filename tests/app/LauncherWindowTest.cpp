@@ -259,3 +259,19 @@ TEST_F(MainWindow, ReloadsAtOnceWhenAnotherCompanyIsShownAndStopsWhenClosed)
     QTest::qWait(200);
     EXPECT_EQ(calls({"places", "bolt"}), 1);
 }
+
+TEST_F(MainWindow, OpeningReadsTheDeviceAccessOfEveryCompanyThatUsesIt)
+{
+    QJsonObject clinic = StatusFixture::company("clinic", "running");
+    clinic["companyDataOnly"] = true;
+    QJsonObject dock = StatusFixture::company("dock", "stopped");
+    dock["companyDataOnly"] = true;
+    engine.on(statusWords, statusReply({clinic, dock, StatusFixture::company("plain")}));
+    engine.on({"local-status", "clinic"}, FakeEngine::Reply::json(QJsonObject{{"state", "ready"}}));
+    engine.on({"local-status", "dock"}, FakeEngine::Reply::json(QJsonObject{{"state", "ready"}}));
+    start();
+    show();
+    // The page shown reads its own company's access; the other one's comes from the window.
+    EXPECT_TRUE(engine.waitForCalls({"local-status", "dock"}));
+    EXPECT_EQ(calls({"local-status", "plain"}), 0);
+}
