@@ -209,6 +209,21 @@ TEST(EngineRun, WithoutAnyNodeTheSystemsEnvRunsTheScript)
     EXPECT_TRUE(calls[0].env.value("PATH").startsWith("/usr/bin:"));
 }
 
+// The build's own resources name a Node.js, so the test above skips here; the end of that search,
+// env running the script named first, is the same run with env named directly.
+TEST(EngineRun, TheSystemsEnvRunsTheScriptNamedFirst)
+{
+    FakeEngine engine;
+    qputenv("QUORVANE_NODE", "/usr/bin/env");
+    engine.on({"status"}, FakeEngine::Reply::bytes("via env"));
+    EXPECT_EQ(awaitTask(Engine::run({"status"})), QByteArray("via env"));
+    const auto calls = engine.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].script, FakeEngine::script());
+    EXPECT_EQ(calls[0].words, QStringList{"status"});
+    EXPECT_TRUE(calls[0].env.value("PATH").startsWith("/usr/bin:"));
+}
+
 TEST(EngineStart, GivesTheRunningProcessAndItsOutputAtOnce)
 {
     FakeEngine engine;
