@@ -5,7 +5,8 @@
 #include "LeanButton.h"
 #include "PageReload.h"
 #include "ProgressSpinner.h"
-#include "StagePlaceholder.h"
+#include "CompanyStage.h"
+#include "WindowDragArea.h"
 
 #include <QLabel>
 
@@ -134,14 +135,15 @@ TEST_F(MainWindow, ShowsTheCurrentCompanyWithItsWord)
     start();
     LauncherWindow& w = show();
     ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::company; }));
-    auto* stage = qobject_cast<StagePlaceholder*>(w.contentWidget());
+    auto* stage = qobject_cast<CompanyStage*>(w.contentWidget());
     ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(stage->shownName(), "Acme");
-    EXPECT_EQ(stage->shownWord(), store->presence(store->companies()[0]).word);
+    ASSERT_TRUE(stage->shownCompany());
+    EXPECT_EQ(stage->shownCompany()->name, "Acme");
+    EXPECT_EQ(stage->wordText(), store->presence(store->companies()[0]).word);
 
     store->selected = QString("bolt");
-    ASSERT_TRUE(waitFor([&] { return stage->shownName() == "Bolt"; }));
-    EXPECT_EQ(stage->shownWord(), store->presence(store->companies()[1]).word);
+    ASSERT_TRUE(waitFor([&] { return stage->shownCompany() && stage->shownCompany()->name == "Bolt"; }));
+    EXPECT_EQ(stage->wordText(), store->presence(store->companies()[1]).word);
 }
 
 TEST_F(MainWindow, TheAlertShowsTheMessageAndOkClearsIt)
@@ -274,4 +276,41 @@ TEST_F(MainWindow, OpeningReadsTheDeviceAccessOfEveryCompanyThatUsesIt)
     // The page shown reads its own company's access; the other one's comes from the window.
     EXPECT_TRUE(engine.waitForCalls({"local-status", "dock"}));
     EXPECT_EQ(calls({"local-status", "plain"}), 0);
+}
+
+TEST_F(MainWindow, ItsTopRowMovesTheWindowAndItsButtonsCloseAndMinimise)
+{
+    engine.on(statusWords, statusReply({}));
+    start();
+    LauncherWindow& w = show();
+    w.move(100, 100);
+    const QPoint before = w.pos();
+    QWidget* bar = w.dragArea();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(220, 20));
+    QTest::mouseMove(bar, QPoint(260, 50));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(260, 50));
+    EXPECT_EQ(w.pos(), before + QPoint(40, 30));
+
+    QTest::mouseClick(w.dragArea()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(PageSheetIds, NameTheSheetAndItsVersion)
+{
+    VersionChoice choice;
+    choice.version = "1.5.0";
+    EXPECT_EQ(PageSheet::connectTestCopy().id(), "connectTestCopy");
+    EXPECT_EQ(PageSheet::publish().id(), "publish");
+    EXPECT_EQ(PageSheet::getLive().id(), "getLive");
+    EXPECT_EQ(PageSheet::update(choice).id(), "update-1.5.0");
+    EXPECT_EQ(PageSheet::wayBack("1.3.0", true, std::nullopt).id(), "back-1.3.0");
+    EXPECT_EQ(PageSheet::ownerPassword().id(), "ownerPassword");
+
+    // Equal by case and payload.
+    EXPECT_EQ(PageSheet::wayBack("1.3.0", true, QString("x")), PageSheet::wayBack("1.3.0", true, QString("x")));
+    EXPECT_FALSE(PageSheet::wayBack("1.3.0", true, std::nullopt) == PageSheet::wayBack("1.3.0", false, std::nullopt));
+    VersionChoice other = choice;
+    other.note = "Faster pages";
+    EXPECT_FALSE(PageSheet::update(choice) == PageSheet::update(other));
+    EXPECT_FALSE(PageSheet::publish() == PageSheet::getLive());
 }
