@@ -14,6 +14,7 @@ quorvane_add_test(state_store_tests
     ${CMAKE_CURRENT_LIST_DIR}/StoreQuickLookTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PageLoadingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreLoadsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StandInEngineTest.cpp
   LIBS quorvane_state)
 
 quorvane_add_test(state_poll_tests

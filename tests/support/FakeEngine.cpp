@@ -185,9 +185,11 @@ std::vector<FakeEngine::Call> FakeEngine::calls() const
     if (!file.open(QIODevice::ReadOnly))
         return out;
     for (const QByteArray& raw : file.readAll().split('\n')) {
-        if (raw.isEmpty())
+        // A call that is still writing its line is not one yet.
+        const QJsonDocument line = QJsonDocument::fromJson(raw);
+        if (!line.isObject())
             continue;
-        const QJsonObject o = QJsonDocument::fromJson(raw).object();
+        const QJsonObject o = line.object();
         Call call;
         for (const QJsonValue& w : o[QStringLiteral("words")].toArray())
             call.words << w.toString();

@@ -24,7 +24,10 @@ function sameWords(a, b) {
 function earlierCalls() {
   let text = '';
   try { text = fs.readFileSync(logPath, 'utf8'); } catch { return 0; }
-  return text.split('\n').filter((l) => l && sameWords(JSON.parse(l).words, words)).length;
+  // A call starting beside this one may be half-way through writing its line: skip it.
+  return text.split('\n').filter((l) => {
+    try { return l && sameWords(JSON.parse(l).words, words); } catch { return false; }
+  }).length;
 }
 
 // Standard input is read only when it is not the test process's own (then it is a pipe made for
