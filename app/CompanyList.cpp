@@ -1,0 +1,188 @@
+#include "CompanyList.h"
+
+#include "AllCompaniesLabel.h"
+#include "CompanyColors.h"
+#include "Ink.h"
+#include "InkLabel.h"
+#include "LookFont.h"
+#include "PanelDivider.h"
+#include "PanelRow.h"
+#include "PointView.h"
+#include "PresenceLooks.h"
+#include "StateWord.h"
+#include "Store.h"
+#include "SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int panelWidth = 352;
+constexpr int inset = 5;
+constexpr qreal companyRowHeight = 44;
+constexpr double pointSide = 36;
+
+} // namespace
+
+// One company's row: its point, its name, its state word and the checkmark, which keeps its
+// place when hidden.
+class CompanyList::Row : public PanelRow {
+public:
+    explicit Row(QWidget* parent) : PanelRow(new QWidget, companyRowHeight, parent)
+    {
+        auto* line = new QHBoxLayout(label());
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        point_ = new PointView(PointState::stopped(), QColor(), pointSide, false, 0, 0, label());
+        name_ = new InkLabel(QString(), lookFont(13.5), Ink::primary, label());
+        word_ = new StateWord(12.5, label());
+        check_ = new SymbolView(QStringLiteral("checkmark"), 10, Weight::semibold, Ink::secondary, label());
+        line->addWidget(point_, 0, Qt::AlignVCenter);
+        line->addWidget(name_, 1, Qt::AlignVCenter);
+        // The name takes the free room; at least 8 points stay between it and the word.
+        line->addSpacing(8);
+        line->addWidget(word_, 0, Qt::AlignVCenter);
+        line->addWidget(check_, 0, Qt::AlignVCenter);
+    }
+
+    void set(const Company& company, const Presence& presence, bool checked)
+    {
+        id = company.id;
+        const WordLook look = wordLook(presence);
+        point_->setState(presence.point);
+        point_->setAccent(accent(company));
+        point_->setChange(presence.change);
+        name_->setText(company.name);
+        name_->setTextFont(lookFont(13.5, nameWeight(look)));
+        word_->setLook(look);
+        checked_ = checked;
+        check_->setColor(checked ? Ink::secondary : Ink::secondary.withOpacity(0));
+        setAccessibleName(company.name);
+        setAccessibleDescription(look.word);
+    }
+
+    QString id;
+    bool checked_ = false;
+
+private:
+    PointView* point_;
+    InkLabel* name_;
+    StateWord* word_;
+    SymbolView* check_;
+};
+
+CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void()> close, QWidget* parent)
+    : FloatingPanel(12, parent), store_(store), openWindow_(std::move(openWindow)), close_(std::move(close))
+{
+    const QMargins reach = contentsMargins();
+    setFixedWidth(panelWidth + reach.left() + reach.right());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+    rows_ = new QVBoxLayout;
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    column->addLayout(rows_);
+    column->addWidget(new PanelDivider(this));
+
+    add_ = new PanelRow(QStringLiteral("Add a company..."), 26, this);
+    connect(add_, &QAbstractButton::clicked, this, [this] {
+        // Closing may take this panel with it: only copies are used afterwards.
+        const std::function<void()> close = close_;
+        const OpenWindow openWindow = openWindow_;
+        if (close)
+            close();
+        if (openWindow)
+            openWindow(QStringLiteral("setup"));
+    });
+    column->addWidget(add_);
+
+    all_ = new PanelRow(new AllCompaniesLabel, 26, this);
+    all_->setAccessibleName(QStringLiteral("All companies"));
+    connect(all_, &QAbstractButton::clicked, this, [this] {
+        store_.showingAll = true;
+        const std::function<void()> close = close_;
+        if (close)
+            close();
+    });
+    column->addWidget(all_);
+
+    connect(&store_, &Store::changed, this, &CompanyList::refresh);
+    refresh();
+}
+
+CompanyList::~CompanyList() = default;
+
+void CompanyList::refresh()
+{
+    const std::vector<Company>& companies = store_.companies();
+    const Company* current = store_.current();
+    const bool showingAll = store_.showingAll();
+
+    QStringList order;
+    std::map<QString, Row*> kept;
+    for (const Company& company : companies) {
+        order << company.id;
+        Row* row = nullptr;
+        if (auto it = byId_.find(company.id); it != byId_.end()) {
+            row = it->second;
+            byId_.erase(it);
+        } else {
+            row = new Row(this);
+            const QString id = company.id;
+            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
+        }
+        const bool checked = current && current->id == company.id && !showingAll;
+        row->set(company, store_.presence(company), checked);
+        kept[company.id] = row;
+    }
+    for (auto& [id, row] : byId_)
+        delete row;
+    byId_ = std::move(kept);
+
+    if (order != order_) {
+        order_ = order;
+        for (const QString& id : order_) {
+            rows_->removeWidget(byId_[id]);
+            rows_->addWidget(byId_[id]);
+        }
+    }
+    all_->setVisible(companies.size() >= 2);
+    adjustSize();
+}
+
+void CompanyList::choose(const QString& companyId)
+{
+    store_.selected = companyId;
+    store_.showingAll = false;
+    const std::function<void()> close = close_;
+    if (close)
+        close();
+}
+
+QStringList CompanyList::rowNames() const
+{
+    QStringList names;
+    for (const QString& id : order_)
+        names << byId_.at(id)->accessibleName();
+    return names;
+}
+
+PanelRow* CompanyList::companyRow(const QString& companyId) const
+{
+    const auto it = byId_.find(companyId);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+bool CompanyList::checkmarkShown(const QString& companyId) const
+{
+    const auto it = byId_.find(companyId);
+    return it != byId_.end() && it->second->checked_;
+}
+
+PanelRow* CompanyList::allRow() const
+{
+    return all_->isVisibleTo(this) ? all_ : nullptr;
+}

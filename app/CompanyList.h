@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FloatingPanel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class PanelRow;
+class QVBoxLayout;
+class Store;
+
+// The company switcher under the main window's title: one row per company with its point, name
+// and state word, a checkmark on the one shown, then "Add a company..." and, with two or more
+// companies, "All companies". Every row closes the panel as it acts. Rows follow the store in
+// place.
+class CompanyList : public FloatingPanel {
+    Q_OBJECT
+public:
+    using OpenWindow = std::function<void(const QString& id)>;
+
+    CompanyList(Store& store, OpenWindow openWindow, std::function<void()> close, QWidget* parent = nullptr);
+    ~CompanyList() override;
+
+    void refresh();
+
+    // What a user sees: the names of the company rows from the top, the row of a company, whether
+    // its checkmark shows, and the two rows below the divider (the last one absent with fewer
+    // than two companies).
+    QStringList rowNames() const;
+    PanelRow* companyRow(const QString& companyId) const;
+    bool checkmarkShown(const QString& companyId) const;
+    PanelRow* addRow() const { return add_; }
+    PanelRow* allRow() const;
+
+private:
+    class Row;
+
+    void choose(const QString& companyId);
+
+    Store& store_;
+    OpenWindow openWindow_;
+    std::function<void()> close_;
+    QVBoxLayout* rows_;
+    std::map<QString, Row*> byId_;
+    QStringList order_;
+    PanelRow* add_;
+    PanelRow* all_;
+};

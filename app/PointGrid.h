@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CompanyRecords.h"
+#include "Presence.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class PointSwitch;
+class QGridLayout;
+class QScrollArea;
+class QTimer;
+class Store;
+
+// All companies' points at once, in two columns of 190 points, each a compact switch of 132
+// points with the company's name and state word under it. A click acts by the company's grid
+// rule, a completed hold stops or cancels, and a short press on a starting point shows "Hold to
+// cancel" under it for 1.6 seconds (one company at a time). The name selects the company and
+// leaves the grid. Cells are kept by company id, so a press in progress outlives a new status.
+class PointGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit PointGrid(Store& store, QWidget* parent = nullptr);
+    ~PointGrid() override;
+
+    // Seconds the hint stays.
+    static constexpr int hintMilliseconds = 1600;
+
+    void refresh();
+
+    void click(const Company& company, const Presence& presence);
+    QCoro::Task<> holdDone(Company company, Presence presence);
+    void nudgeCancel(const Company& company);
+
+    // What a user sees: the company ids of the cells in order, a cell's switch, its name button
+    // and its caption under the state word (empty when none shows).
+    std::vector<QString> cellIds() const;
+    PointSwitch* pointSwitch(const QString& companyId) const;
+    QWidget* nameButton(const QString& companyId) const;
+    QString caption(const QString& companyId) const;
+    QString shownWord(const QString& companyId) const;
+    const std::optional<QString>& cancelHint() const { return cancelHint_; }
+
+private:
+    class Cell;
+
+    Cell* cell(const QString& companyId) const;
+
+    Store& store_;
+    QScrollArea* scroll_;
+    QWidget* block_;
+    QGridLayout* grid_;
+    std::map<QString, Cell*> cells_;
+    std::vector<QString> order_;
+    std::optional<QString> cancelHint_;
+    QTimer* hintTimer_;
+};

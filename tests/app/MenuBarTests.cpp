@@ -1,0 +1,237 @@
+#include "WindowPiecesKit.h"
+
+#include "LeanButton.h"
+#include "MenuBarPanelWindow.h"
+#include "MenuBarStatus.h"
+#include "MenuBarView.h"
+#include "MenuCompanyRow.h"
+#include "PanelRow.h"
+#include "ProgressSpinner.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace WindowPieces;
+
+class MenuBar : public PiecesTest {
+protected:
+    QStringList events;
+
+    std::unique_ptr<MenuBarView> panel()
+    {
+        return std::make_unique<MenuBarView>(
+            *store, [this] { events << "open main"; }, [this] { events << "quit"; });
+    }
+
+    std::unique_ptr<MenuBarStatus> status()
+    {
+        return std::make_unique<MenuBarStatus>(
+            *store, [this] { events << "open main"; }, [this] { events << "quit"; });
+    }
+
+    // A company whose device access waits for the user's confirmation in the browser.
+    void needsBrowser(const QString& id)
+    {
+        store->localAccess.put(id, QStringLiteral("awaiting_confirmation"));
+        settle();
+    }
+};
+
+TEST_F(MenuBar, TheGlyphFollowsTheCompanies)
+{
+    start({});
+    auto s = status();
+    EXPECT_EQ(MenuBarStatus::glyph(*store), (PointGlyph{false, false, 16}));
+    EXPECT_EQ(s->shownGlyph(), (PointGlyph{false, false, 16}));
+
+    showStatus({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "stopped")});
+    settle();
+    EXPECT_TRUE(s->shownGlyph().running);
+    EXPECT_FALSE(s->shownGlyph().needsYou);
+
+    for (const QString& state : QStringList{"starting", "external"}) {
+        showStatus({StatusFixture::company("acme", state)});
+        settle();
+        EXPECT_TRUE(s->shownGlyph().running) << state.toStdString();
+    }
+
+    showStatus({StatusFixture::company("acme", "stopped"), deviceCompany("beta", "stopped")});
+    needsBrowser("beta");
+    EXPECT_FALSE(s->shownGlyph().running);
+    EXPECT_TRUE(s->shownGlyph().needsYou);
+
+    showStatus({StatusFixture::company("acme", "problem")});
+    settle();
+    EXPECT_TRUE(s->shownGlyph().needsYou);
+    EXPECT_FALSE(s->tray().icon().isNull());
+}
+
+TEST_F(MenuBar, WithoutCompaniesThePanelSaysSo)
+{
+    start({});
+    auto p = panel();
+    EXPECT_TRUE(p->rows().empty());
+    EXPECT_TRUE(p->emptyNoteShown());
+    EXPECT_EQ(p->openButton()->text(), "Open Quorvane");
+    EXPECT_EQ(p->quitButton()->accessibleName(), "Quit");
+    EXPECT_EQ(p->width(), 290);
+}
+
+TEST_F(MenuBar, RowsOfARunningAStoppedABusyAndAStartingCompany)
+{
+    start({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "stopped"),
+           StatusFixture::company("cora", "starting")});
+    auto p = panel();
+    ASSERT_EQ(p->rows().size(), 3u);
+    EXPECT_FALSE(p->emptyNoteShown());
+
+    MenuCompanyRow* acme = p->row("acme");
+    EXPECT_EQ(acme->shownName(), "Acme");
+    EXPECT_EQ(acme->rowButton(), nullptr);
+    ASSERT_NE(acme->stopButton(), nullptr);
+    EXPECT_EQ(acme->stopButton()->accessibleName(), "Stop Acme");
+    EXPECT_EQ(acme->startButton(), nullptr);
+
+    MenuCompanyRow* beta = p->row("beta");
+    EXPECT_EQ(beta->shownWord(), "Stopped");
+    ASSERT_NE(beta->startButton(), nullptr);
+    EXPECT_EQ(beta->startButton()->accessibleName(), "Start Beta");
+    EXPECT_EQ(beta->stopButton(), nullptr);
+
+    // A starting company shows no control of its own.
+    MenuCompanyRow* cora = p->row("cora");
+    EXPECT_EQ(cora->stopButton(), nullptr);
+    EXPECT_EQ(cora->startButton(), nullptr);
+    EXPECT_EQ(cora->spinner(), nullptr);
+
+    store->busy.insert(QStringLiteral("acme"));
+    settle();
+    EXPECT_NE(acme->spinner(), nullptr);
+    EXPECT_EQ(acme->stopButton(), nullptr);
+}
+
+TEST_F(MenuBar, StopAndStartGoToTheEngineAndTheRowFollows)
+{
+    start({StatusFixture::company("acme", "running")});
+    engine.on({"stop", "acme"}, FakeEngine::Reply().waitFor("stop").line(StatusFixture::company("acme", "stopped")));
+    auto p = panel();
+    click(p->row("acme")->stopButton());
+    ASSERT_TRUE(engine.waitForCalls({"stop", "acme"}));
+    settle();
+    EXPECT_NE(p->row("acme")->spinner(), nullptr);
+
+    engine.on({"status"}, statusReply({StatusFixture::company("acme", "stopped")}));
+    engine.release("stop");
+    ASSERT_TRUE(waitFor([&] { return p->row("acme")->startButton() != nullptr; }));
+    // The panel's plain stop: no hold, no cancel.
+    EXPECT_EQ(calls({"stop", "acme"}), 1);
+
+    engine.on({"start", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "starting")));
+    engine.on({"status"}, statusReply({StatusFixture::company("acme", "starting")}));
+    click(p->row("acme")->startButton());
+    ASSERT_TRUE(engine.waitForCalls({"start", "acme"}));
+    ASSERT_TRUE(waitFor([&] { return p->row("acme")->shownWord() == "Starting"; }));
+}
+
+TEST_F(MenuBar, ACompanyThatNeedsTheUserOpensTheMainWindowOnIt)
+{
+    start({StatusFixture::company("acme", "running"), deviceCompany("beta", "stopped")});
+    store->showingAll = true;
+    auto p = panel();
+    needsBrowser("beta");
+    MenuCompanyRow* beta = p->row("beta");
+    ASSERT_NE(beta->rowButton(), nullptr);
+    EXPECT_EQ(beta->rowButton()->rowHeight(), 40);
+    EXPECT_EQ(beta->stopButton(), nullptr);
+    EXPECT_EQ(beta->startButton(), nullptr);
+
+    MenuBarPanelWindow window;
+    auto* view = p.release();
+    window.setContent(view);
+    window.show();
+    click(view->row("beta")->rowButton());
+    EXPECT_EQ(events, QStringList{"open main"});
+    EXPECT_EQ(store->selected(), "beta");
+    EXPECT_FALSE(store->showingAll());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MenuBar, OpenQuorvaneAndQuitCloseThePanelFirst)
+{
+    start({StatusFixture::company("acme")});
+    MenuBarPanelWindow window;
+    auto* view = new MenuBarView(*store, [&] { events << QStringLiteral("open main, panel %1").arg(window.isVisible() ? "open" : "closed"); },
+                                 [&] { events << QStringLiteral("quit, panel %1").arg(window.isVisible() ? "open" : "closed"); });
+    window.setContent(view);
+    window.show();
+    const std::optional<QString> selected = store->selected();
+    click(view->openButton());
+    // Opening the window alone selects nothing.
+    EXPECT_EQ(store->selected(), selected);
+    window.show();
+    click(view->quitButton());
+    EXPECT_EQ(events, (QStringList{"open main, panel closed", "quit, panel closed"}));
+}
+
+TEST_F(MenuBar, CtrlQQuitsWhileThePanelIsOpen)
+{
+    start({StatusFixture::company("acme")});
+    MenuBarPanelWindow window;
+    auto* view = new MenuBarView(*store, [] {}, [&] { events << "quit"; });
+    window.setContent(view);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(events, QStringList{"quit"});
+}
+
+TEST_F(MenuBar, ShowingThePanelReadsTheDeviceAccess)
+{
+    start({StatusFixture::company("acme", "running"), deviceCompany("beta", "stopped")});
+    engine.otherwise(FakeEngine::Reply::json(QJsonObject{{"state", "connected"}}));
+    auto p = panel();
+    const int before = int(engine.calls().size());
+    p->show();
+    ASSERT_TRUE(waitFor([&] {
+        for (const FakeEngine::Call& call : engine.calls())
+            if (call.words.contains("beta") && !call.words.contains("status"))
+                return true;
+        return false;
+    }));
+    for (std::size_t i = std::size_t(before); i < engine.calls().size(); ++i)
+        EXPECT_FALSE(engine.calls()[i].words.contains("acme")) << engine.calls()[i].words.join(' ').toStdString();
+}
+
+TEST_F(MenuBar, TheTraysMenuOffersThePanelsActions)
+{
+    start({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "stopped"),
+           deviceCompany("cora", "stopped")});
+    auto s = status();
+    needsBrowser("cora");
+    s->fillMenu();
+    QStringList texts;
+    for (QAction* action : s->menu().actions())
+        texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{"Stop Acme", "Start Beta"}));
+    EXPECT_TRUE(texts[2].startsWith("Cora · ")) << texts[2].toStdString();
+    EXPECT_EQ(texts.mid(3), (QStringList{"—", "Open Quorvane", "Quit"}));
+    EXPECT_EQ(s->menu().actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    engine.on({"stop", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "stopped")));
+    s->menu().actions()[0]->trigger();
+    EXPECT_TRUE(engine.waitForCalls({"stop", "acme"}));
+
+    s->menu().actions()[2]->trigger();
+    EXPECT_EQ(store->selected(), "cora");
+    s->menu().actions()[5]->trigger();
+    EXPECT_EQ(events, (QStringList{"open main", "quit"}));
+}
+
+TEST_F(MenuBar, WithoutATrayTheIconIsNotShown)
+{
+    start({});
+    auto s = status();
+    EXPECT_EQ(s->tray().isVisible(), s->trayAvailable());
+}

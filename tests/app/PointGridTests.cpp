@@ -1,0 +1,171 @@
+#include "WindowPiecesKit.h"
+
+#include "PointGrid.h"
+#include "PointSwitch.h"
+
+#include <QPointer>
+
+using namespace WindowPieces;
+
+class Grid : public PiecesTest {
+protected:
+    std::unique_ptr<PointGrid> grid()
+    {
+        auto g = std::make_unique<PointGrid>(*store);
+        g->resize(440, 620);
+        g->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(g.get()));
+        settle();
+        return g;
+    }
+
+    static void press(PointSwitch* point)
+    {
+        QTest::mousePress(point, Qt::LeftButton, Qt::NoModifier, point->rect().center());
+    }
+    static void release(PointSwitch* point)
+    {
+        QTest::mouseRelease(point, Qt::LeftButton, Qt::NoModifier, point->rect().center());
+    }
+};
+
+TEST_F(Grid, TwoColumnsInTheEngineOrder)
+{
+    start({StatusFixture::company("acme"), StatusFixture::company("beta"), StatusFixture::company("cora")});
+    auto g = grid();
+    EXPECT_EQ(g->cellIds(), (std::vector<QString>{"acme", "beta", "cora"}));
+    const auto at = [&](const QString& id) { return g->pointSwitch(id)->mapTo(g.get(), QPoint(0, 0)); };
+    EXPECT_EQ(at("acme").y(), at("beta").y());
+    EXPECT_EQ(at("beta").x() - at("acme").x(), 190);
+    EXPECT_EQ(at("cora").x(), at("acme").x());
+    EXPECT_GT(at("cora").y(), at("acme").y() + 132);
+    EXPECT_GE(at("acme").y(), 52 + 30);
+    EXPECT_EQ(g->pointSwitch("acme")->pointSize(), 132);
+    EXPECT_TRUE(g->pointSwitch("acme")->compact());
+    EXPECT_EQ(g->nameButton("beta")->accessibleName(), "Open Beta");
+}
+
+TEST_F(Grid, ClicksActByTheCompanysGridRule)
+{
+    start({StatusFixture::company("acme", "stopped"), StatusFixture::company("beta", "running"),
+           deviceCompany("cora", "stopped")});
+    // Cora waits for the user to confirm this computer in the browser.
+    store->localAccess.put(QStringLiteral("cora"), QStringLiteral("awaiting_confirmation"));
+    store->showingAll = true;
+    engine.on({"start", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "starting")));
+    engine.on({"open", "beta", "studio", "--hand-back"}, FakeEngine::Reply::json(QJsonObject{{"ok", true}}));
+    auto g = grid();
+
+    click(g->pointSwitch("acme"));
+    EXPECT_TRUE(engine.waitForCalls({"start", "acme"}));
+
+    click(g->pointSwitch("beta"));
+    EXPECT_TRUE(engine.waitForCalls({"open", "beta", "studio", "--hand-back"}));
+    EXPECT_TRUE(store->showingAll());
+
+    click(g->pointSwitch("cora"));
+    EXPECT_EQ(store->selected(), "cora");
+    EXPECT_FALSE(store->showingAll());
+}
+
+TEST_F(Grid, TheNameSelectsTheCompanyWhateverItsState)
+{
+    start({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "starting")});
+    for (const QString& id : QStringList{"acme", "beta"}) {
+        store->showingAll = true;
+        auto g = grid();
+        click(g->nameButton(id));
+        EXPECT_EQ(store->selected(), id);
+        EXPECT_FALSE(store->showingAll());
+    }
+}
+
+TEST_F(Grid, ACellKeepsItsSwitchAndItsPressAcrossANewStatus)
+{
+    start({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "stopped")});
+    engine.on({"stop", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "stopped")));
+    auto g = grid();
+    QPointer<PointSwitch> point = g->pointSwitch("acme");
+    press(point);
+    // A new status arrives while the user holds the point.
+    QJsonObject beta = StatusFixture::company("beta", "stopped");
+    beta["name"] = "Beta Two";
+    showStatus({StatusFixture::company("acme", "running"), beta});
+    settle();
+    ASSERT_TRUE(point);
+    EXPECT_EQ(g->pointSwitch("acme"), point.data());
+    EXPECT_TRUE(point->logic().pressed());
+    ASSERT_TRUE(waitFor([&] { return point->logic().stopping() || calls({"stop", "acme"}) > 0; }, 3000));
+    release(point);
+    EXPECT_TRUE(engine.waitForCalls({"stop", "acme"}));
+    EXPECT_EQ(g->nameButton("beta")->accessibleName(), "Open Beta Two");
+}
+
+TEST_F(Grid, HoldingAStartingPointCancelsItsStart)
+{
+    start({StatusFixture::company("acme", "starting")});
+    engine.on({"stop", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "stopped")));
+    auto g = grid();
+    PointSwitch* point = g->pointSwitch("acme");
+    press(point);
+    ASSERT_TRUE(waitFor([&] { return calls({"stop", "acme"}) > 0; }, 3000));
+    release(point);
+    EXPECT_EQ(g->caption("acme"), QString());
+}
+
+TEST_F(Grid, AShortPressOnAStartingPointShowsOneHintThatClearsAfterItsTime)
+{
+    QJsonObject acme = StatusFixture::company("acme", "starting");
+    QJsonObject beta = StatusFixture::company("beta", "starting");
+    beta["start"] = QJsonObject{{"step", 1}, {"of", 4}, {"line", "Building the studio"}};
+    start({acme, beta});
+    auto g = grid();
+    const QString betaLine = g->caption("beta");
+
+    click(g->pointSwitch("acme"));
+    EXPECT_EQ(g->caption("acme"), "Hold to cancel");
+    EXPECT_EQ(calls({"start", "acme"}), 0);
+
+    // A second nudge moves the hint; the first cell returns to its own line.
+    click(g->pointSwitch("beta"));
+    EXPECT_EQ(g->caption("beta"), "Hold to cancel");
+    EXPECT_NE(g->caption("acme"), "Hold to cancel");
+    EXPECT_EQ(g->cancelHint(), "beta");
+
+    QTest::qWait(PointGrid::hintMilliseconds / 2);
+    click(g->pointSwitch("beta"));
+    QTest::qWait(PointGrid::hintMilliseconds * 3 / 4);
+    // Kept for its full time from the latest nudge.
+    EXPECT_EQ(g->caption("beta"), "Hold to cancel");
+    ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }, PointGrid::hintMilliseconds));
+    EXPECT_EQ(g->caption("beta"), betaLine);
+}
+
+TEST_F(Grid, TheClickOfADoubleClickThatStartedACompanyShowsNoHint)
+{
+    start({StatusFixture::company("acme", "stopped")});
+    engine.on({"start", "acme"}, FakeEngine::Reply().waitFor("start").line(StatusFixture::company("acme", "starting")));
+    auto g = grid();
+    click(g->pointSwitch("acme"));
+    settle();
+    // The start shows at once, so the second click lands on a starting point.
+    ASSERT_TRUE(g->pointSwitch("acme")->presence().holdCancels);
+    click(g->pointSwitch("acme"));
+    EXPECT_EQ(g->cancelHint(), std::nullopt);
+    EXPECT_NE(g->caption("acme"), "Hold to cancel");
+    engine.release("start");
+    EXPECT_TRUE(engine.waitForCalls({"start", "acme"}));
+    EXPECT_EQ(calls({"start", "acme"}), 1);
+}
+
+TEST_F(Grid, AGoneCompanyTakesItsCellWithIt)
+{
+    start({StatusFixture::company("acme"), StatusFixture::company("beta"), StatusFixture::company("cora")});
+    auto g = grid();
+    QPointer<PointSwitch> cora = g->pointSwitch("cora");
+    showStatus({StatusFixture::company("cora"), StatusFixture::company("acme")});
+    settle();
+    EXPECT_EQ(g->cellIds(), (std::vector<QString>{"cora", "acme"}));
+    EXPECT_EQ(g->pointSwitch("cora"), cora.data());
+    EXPECT_EQ(g->pointSwitch("beta"), nullptr);
+}
