@@ -368,3 +368,26 @@ TEST_F(PageLoading, TheTryPageIsOfferedByDeveloperModeATrialOrAnActivity)
     EXPECT_FALSE(run.done());
     EXPECT_EQ(word(TryActivity::returning), "Returning to the released version…");
 }
+
+TEST_F(PageLoading, ATrialReadThatTheEndOfARunningChangeOvertakesIsDropped)
+{
+    const QStringList tryStopWords{"try-change", "acme", "--stop"};
+    engine.onCalls(trialWords, {FakeEngine::Reply().waitFor("old").line(QJsonObject{{"active", true}, {"name", "old"}}),
+                                   FakeEngine::Reply().waitFor("failing").line(QJsonObject{{"error", "Too late."}})});
+    engine.on(tryStopWords, FakeEngine::Reply::json(QJsonObject{{"active", false}}));
+    start();
+
+    for (const QString& gate : {QString("old"), QString("failing")}) {
+        SCOPED_TRACE(gate.toStdString());
+        const auto read = track(store->loadTrial("acme"));
+        ASSERT_TRUE(engine.waitForCalls(trialWords, gate == "old" ? 1 : 2));
+        awaitTask(store->backToReleased(acme()));
+        ASSERT_TRUE(store->trials.contains("acme"));
+        EXPECT_FALSE(store->trials.entry("acme")->isActive());
+        engine.release(gate);
+        ASSERT_TRUE(waitFor([&] { return *read; }));
+        EXPECT_FALSE(store->trials.entry("acme")->isActive()) << "the older answer is dropped";
+        EXPECT_FALSE(store->trialProblems.contains("acme")) << "so is an older failure";
+    }
+    EXPECT_EQ(calls(tryStopWords), 2);
+}
