@@ -215,8 +215,11 @@ void CompanyStage::actions(const Company& company, const Presence& presence)
 {
     const std::vector<PresenceAction> wanted = rowActions(presence);
     if (wanted != built_) {
-        for (QAbstractButton* button : buttons_)
-            delete button;
+        // A press may still be on its way out of an old button.
+        for (QAbstractButton* button : buttons_) {
+            button->hide();
+            button->deleteLater();
+        }
         buttons_.clear();
         built_ = wanted;
         Store* store = &store_;

@@ -1,14 +1,16 @@
 #include "LauncherWindow.h"
 
+#include "CompanyStage.h"
 #include "FirstOpen.h"
 #include "FloatingPanel.h"
+#include "LiveCard.h"
 #include "LocalConnect.h"
 #include "MessageAlert.h"
 #include "PageReload.h"
 #include "ProgressSpinner.h"
 #include "SheetHost.h"
-#include "StagePlaceholder.h"
 #include "Store.h"
+#include "UpdateCard.h"
 #include "WindowDragArea.h"
 #include "WindowGround.h"
 #include "WindowSize.h"
@@ -85,8 +87,6 @@ void LauncherWindow::refresh()
     }
 
     showContent(launcherContent(store_));
-    if (auto* stage = qobject_cast<StagePlaceholder*>(contentWidget_))
-        stage->refresh();
 
     const Company* current = store_.current();
     pageReload_->follow(current ? std::optional<QString>(current->id) : std::nullopt);
@@ -121,7 +121,7 @@ void LauncherWindow::showContent(LauncherContent content)
         host->addWidget(contentWidget_, 0, 0);
         break;
     case LauncherContent::company:
-        contentWidget_ = new StagePlaceholder(store_, contentHost_);
+        contentWidget_ = new CompanyStage(store_, *view_, openWindow_, contentHost_);
         host->addWidget(contentWidget_, 0, 0);
         break;
     case LauncherContent::nothing:
@@ -134,10 +134,16 @@ void LauncherWindow::showContent(LauncherContent content)
 QWidget* LauncherWindow::overlayPanel(WindowOverlay overlay)
 {
     const bool needsCompany = overlay == WindowOverlay::live || overlay == WindowOverlay::update;
-    if (needsCompany && !store_.current())
+    const Company* current = store_.current();
+    if (needsCompany && !current)
         return nullptr;
-    // The company list, the More menu and the Live and update cards are their own views, still to
-    // come; until then an open overlay shows no panel.
+    const auto close = [this] { view_->setOverlay(std::nullopt); };
+    if (overlay == WindowOverlay::live)
+        return new LiveCard(store_, *current, *view_, close);
+    if (overlay == WindowOverlay::update)
+        return new UpdateCard(store_, *current, close);
+    // The company list and the More menu are their own views, still to come; until then an open
+    // overlay shows no panel.
     return nullptr;
 }
 

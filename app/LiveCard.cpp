@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,10 +53,10 @@ LiveCard::LiveCard(Store& store, const Company& company, LauncherViewState& view
     buttons->setSpacing(0);
     reset_ = new PlainButton(QStringLiteral("Reset owner password..."), 12, Ink::secondary, this);
     connect(reset_, &QAbstractButton::clicked, this, [this] {
-        LauncherViewState& view = view_;
-        if (close_)
-            close_();
-        view.setSheet(PageSheet::ownerPassword());
+        finish([view = QPointer<LauncherViewState>(&view_)] {
+            if (view)
+                view->setSheet(PageSheet::ownerPassword());
+        });
     });
     open_ = new LeanButton(LeanButton::Kind::small, QStringLiteral("Open Live"), this);
     connect(open_, &QAbstractButton::clicked, this, &LiveCard::openLive);
@@ -121,6 +122,19 @@ void LiveCard::openLive()
     const std::optional<QUrl> url = store_.facts(latest(store_, company_)).liveURL();
     if (url)
         DesktopOpener::current().open(*url, DesktopOpener::webSchemes());
-    if (close_)
-        close_();
+    finish({});
+}
+
+void LiveCard::finish(std::function<void()> after)
+{
+    // Closing takes the card away, so it happens once the press that asked for it is over.
+    QMetaObject::invokeMethod(
+        this,
+        [close = close_, after = std::move(after)] {
+            if (close)
+                close();
+            if (after)
+                after();
+        },
+        Qt::QueuedConnection);
 }

@@ -13,7 +13,8 @@ class Store;
 
 // The card the footer's Live word opens: the version on Live and on this computer, the owner
 // password reset (only while the status names a server) and "Open Live". It follows the store
-// while it is open; `close` is the window's, which closes the card.
+// while it is open; `close` is the window's, which closes the card (called on the next turn of
+// the event loop after a press, since it takes the card away).
 class LiveCard : public FloatingPanel {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ private:
     QLabel* fact(const QString& label, const QString& value, int above);
     void paintLabels();
     void openLive();
+    // Calls the window's close, then `after`, once the press has been handled.
+    void finish(std::function<void()> after);
 
     Store& store_;
     Company company_;

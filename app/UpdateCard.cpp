@@ -88,6 +88,12 @@ void UpdateCard::openLink()
 {
     if (const std::optional<QUrl> url = link())
         DesktopOpener::current().open(*url, DesktopOpener::webSchemes());
-    if (close_)
-        close_();
+    // Closing takes the card away, so it happens once the press is over.
+    QMetaObject::invokeMethod(
+        this,
+        [close = close_] {
+            if (close)
+                close();
+        },
+        Qt::QueuedConnection);
 }

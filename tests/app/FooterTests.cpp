@@ -190,7 +190,7 @@ TEST_F(FooterTest, TheLiveCardShowsBothVersionsAndOpensLive)
     card.openButton()->click();
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened.front(), QUrl("https://acme.example/")) << "the app address comes first";
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(waitFor([&] { return closed; }));
 }
 
 TEST_F(FooterTest, TheLiveCardOffersTheOwnerPasswordResetOnlyWithAServer)
@@ -216,7 +216,7 @@ TEST_F(FooterTest, TheLiveCardOffersTheOwnerPasswordResetOnlyWithAServer)
     if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS"))
         card.grab().save(qEnvironmentVariable("QUORVANE_SHOTS") + "/live-card-dark.png");
     card.resetButton()->click();
-    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(waitFor([&] { return closes == 1; }));
     EXPECT_EQ(view->overlay(), std::nullopt);
     ASSERT_TRUE(view->sheet());
     EXPECT_EQ(view->sheet()->id(), "ownerPassword");
@@ -243,7 +243,7 @@ TEST_F(FooterTest, TheUpdateCardNamesTheVersionAndOpensTheStudioFirst)
     card.openButton()->click();
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened.front(), QUrl("https://studio.acme.example/"));
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(waitFor([&] { return closed; }));
 
     // A studio address that does not parse gives way to Live's own.
     live.studioUrl = "not an address";
