@@ -120,6 +120,9 @@ public:
         column->addWidget(name_);
         column->addSpacing(3);
         column->addWidget(word_, 0, Qt::AlignHCenter);
+        // Room for the caption, which lies over the state word moved down under it.
+        column->addSpacing(captionDrop + std::max(0, captionHeight() - word_->sizeHint().height()));
+        column->addStretch(1);
         caption_ = new Caption(this);
         for (QWidget* w : {static_cast<QWidget*>(name_), static_cast<QWidget*>(word_)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -139,7 +142,7 @@ public:
     QSize sizeHint() const override
     {
         const QSize inner = layout()->sizeHint();
-        return QSize(std::max(inner.width(), captionWidth), inner.height() + captionDrop);
+        return QSize(std::max(inner.width(), captionWidth), inner.height());
     }
 
     StateWord* word_;
@@ -154,12 +157,13 @@ protected:
     }
 
 private:
+    static int captionHeight() { return int(std::ceil(QFontMetricsF(lookFont(captionSize)).height())); }
+
     void placeCaption()
     {
         // Over the state word, aligned to its top and moved down under it.
         const QRect word = word_->geometry();
-        const int h = int(std::ceil(QFontMetricsF(lookFont(captionSize)).height()));
-        caption_->setGeometry((width() - captionWidth) / 2, word.top() + captionDrop, captionWidth, h);
+        caption_->setGeometry((width() - captionWidth) / 2, word.top() + captionDrop, captionWidth, captionHeight());
         caption_->raise();
     }
 
@@ -240,6 +244,8 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     blockColumn->addStretch(1);
     block_->setMinimumHeight(blockMinHeight);
     scroll_->setWidget(block_);
+    // The scroll area would fill its page with the palette: the window's ground shows instead.
+    block_->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
     page->addSpacing(footerBand);
 
