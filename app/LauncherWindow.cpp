@@ -1,15 +1,19 @@
 #include "LauncherWindow.h"
 
+#include "CompanyList.h"
 #include "CompanyStage.h"
 #include "FirstOpen.h"
 #include "FloatingPanel.h"
 #include "LiveCard.h"
 #include "LocalConnect.h"
 #include "MessageAlert.h"
+#include "MoreList.h"
 #include "PageReload.h"
+#include "PointGrid.h"
 #include "ProgressSpinner.h"
 #include "SheetHost.h"
 #include "Store.h"
+#include "TitleBar.h"
 #include "UpdateCard.h"
 #include "WindowDragArea.h"
 #include "WindowGround.h"
@@ -54,6 +58,9 @@ LauncherWindow::LauncherWindow(Store& store, OpenWindow openWindow, std::optiona
     auto* host = new QGridLayout(contentHost_);
     host->setContentsMargins(0, 0, 0, 0);
     dragArea_ = new WindowDragArea(this);
+    // Above the drag area: its buttons take their presses, the rest of the row reaches the drag
+    // area beneath.
+    titleBar_ = new TitleBar(store_, *view_, this);
     overlayLayer_ = new OverlayCatcher(*view_, this);
     overlayLayer_->hide();
 
@@ -116,8 +123,7 @@ void LauncherWindow::showContent(LauncherContent content)
         contentWidget_->setFocus();
         break;
     case LauncherContent::grid:
-        // The grid of all companies' points is drawn by the point's own view, still to come.
-        contentWidget_ = new QWidget(contentHost_);
+        contentWidget_ = new PointGrid(store_, contentHost_);
         host->addWidget(contentWidget_, 0, 0);
         break;
     case LauncherContent::company:
@@ -138,12 +144,22 @@ QWidget* LauncherWindow::overlayPanel(WindowOverlay overlay)
     if (needsCompany && !current)
         return nullptr;
     const auto close = [this] { view_->setOverlay(std::nullopt); };
-    if (overlay == WindowOverlay::live)
+    switch (overlay) {
+    case WindowOverlay::companies:
+        return new CompanyList(store_, openWindow_, close);
+    case WindowOverlay::more:
+        return new MoreList(
+            store_, *view_, close,
+            [this](const WorkbenchPage& page) {
+                store_.workbench = page;
+                openWindow(QStringLiteral("workbench"));
+            },
+            [this] { openWindow(QStringLiteral("settings")); });
+    case WindowOverlay::live:
         return new LiveCard(store_, *current, *view_, close);
-    if (overlay == WindowOverlay::update)
+    case WindowOverlay::update:
         return new UpdateCard(store_, *current, close);
-    // The company list and the More menu are their own views, still to come; until then an open
-    // overlay shows no panel.
+    }
     return nullptr;
 }
 
@@ -240,9 +256,11 @@ void LauncherWindow::resizeEvent(QResizeEvent*)
     ground_->setGeometry(all);
     contentHost_->setGeometry(all);
     dragArea_->setGeometry(0, 0, width(), WindowSize::bar);
+    titleBar_->setGeometry(0, 0, width(), WindowSize::bar);
     overlayLayer_->setGeometry(all);
     ground_->lower();
     dragArea_->raise();
+    titleBar_->raise();
     if (overlayLayer_->isVisible())
         overlayLayer_->raise();
     placeOverlay();

@@ -13,6 +13,7 @@ class MessageAlert;
 class PageReload;
 class SheetHost;
 class Store;
+class TitleBar;
 class WindowDragArea;
 class WindowGround;
 
@@ -40,6 +41,7 @@ public:
     // Shown while an overlay is open: a click on it outside the panel closes the overlay.
     QWidget* overlayLayer() const { return overlayLayer_; }
     WindowDragArea* dragArea() const { return dragArea_; }
+    TitleBar* titleBar() const { return titleBar_; }
     MessageAlert& alert() const { return *alert_; }
     SheetHost& sheets() const { return *sheets_; }
     PageReload& pageReload() const { return *pageReload_; }
@@ -67,6 +69,7 @@ private:
     LauncherContent content_ = LauncherContent::nothing;
     bool contentShown_ = false;
     WindowDragArea* dragArea_;
+    TitleBar* titleBar_;
     QWidget* overlayLayer_;
     QPointer<QWidget> overlayPanel_;
     std::optional<WindowOverlay> panelFor_;

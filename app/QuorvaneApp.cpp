@@ -4,15 +4,12 @@
 #include "LauncherWindow.h"
 #include "LoginStartup.h"
 #include "MenuBarPanelWindow.h"
+#include "MenuBarStatus.h"
 #include "PointBodyRenderer.h"
-#include "PointGlyph.h"
 #include "SceneWindow.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QMenu>
-#include <QSystemTrayIcon>
 
 int QuorvaneApp::main(int argc, char** argv)
 {
@@ -43,10 +40,10 @@ QuorvaneApp::QuorvaneApp(bool loginLaunch, Store::PointWarmer warmPoint, QObject
 
 QuorvaneApp::~QuorvaneApp()
 {
-    // The windows read the store: they go first.
+    // The windows and the tray read the store: they go first.
     for (auto& [id, window] : windows_)
         delete window;
-    delete tray_;
+    delete menuBar_;
 }
 
 Store& QuorvaneApp::store() const
@@ -58,19 +55,27 @@ void QuorvaneApp::start()
 {
     delegate_->willFinishLaunching();
     setUpTray();
-    connect(&store(), &Store::changed, this, &QuorvaneApp::followStore);
     openWindow(mainId);
     delegate_->didFinishLaunching(loginLaunch_);
 }
 
 QWidget* QuorvaneApp::window(const QString& id) const
 {
+    if (id == trayId)
+        return menuBar_ ? &menuBar_->panel() : nullptr;
     const auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second.data();
 }
 
 QWidget* QuorvaneApp::openWindow(const QString& id)
 {
+    // The tray's panel belongs to the tray and opens beside its icon.
+    if (id == trayId) {
+        if (!menuBar_)
+            return nullptr;
+        menuBar_->openPanel();
+        return window(id);
+    }
     QWidget* shown = window(id);
     if (!shown) {
         shown = makeWindow(id);
@@ -79,11 +84,6 @@ QWidget* QuorvaneApp::openWindow(const QString& id)
         // A closed window is made afresh when it opens again.
         shown->setAttribute(Qt::WA_DeleteOnClose);
         windows_[id] = shown;
-    }
-    if (auto* panel = qobject_cast<MenuBarPanelWindow*>(shown)) {
-        const QRect icon = tray_ ? tray_->geometry() : QRect();
-        panel->popUp(icon.isValid() ? icon.bottomLeft() : QCursor::pos());
-        return shown;
     }
     if (shown->isMinimized())
         shown->showNormal();
@@ -106,49 +106,14 @@ QWidget* QuorvaneApp::makeWindow(const QString& id)
         return new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
     if (id == settingsId)
         return new SceneWindow(id, QStringLiteral("Quorvane Settings"), QSize(620, 480));
-    if (id == trayId)
-        return new MenuBarPanelWindow;
     return nullptr;
 }
 
 void QuorvaneApp::setUpTray()
 {
-    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    menuBar_ = new MenuBarStatus(
+        store(), [this] { openWindow(mainId); }, [] { QCoreApplication::quit(); });
     // Without a tray nothing could bring a hidden program back: the last window ends it.
-    QApplication::setQuitOnLastWindowClosed(!trayAvailable || AppDelegate::shouldTerminateAfterLastWindowClosed());
-    if (!trayAvailable)
-        return;
-
-    glyph_ = new PointGlyphIcon(this);
-    tray_ = new QSystemTrayIcon(glyph_->icon());
-    tray_->setToolTip(QStringLiteral("Quorvane"));
-    connect(glyph_, &PointGlyphIcon::iconChanged, tray_, &QSystemTrayIcon::setIcon);
-    // Every way in stays reachable from the tray's menu, also where a click does not arrive.
-    auto* menu = new QMenu;
-    connect(tray_, &QObject::destroyed, menu, &QObject::deleteLater);
-    connect(menu->addAction(QStringLiteral("Open Quorvane")), &QAction::triggered, this, [this] { openWindow(mainId); });
-    menu->addSeparator();
-    QAction* quit = menu->addAction(QStringLiteral("Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
-    tray_->setContextMenu(menu);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // The panel's list of companies is still to come; until then a click opens the main window.
-        if (reason == QSystemTrayIcon::Trigger)
-            openWindow(mainId);
-    });
-    tray_->show();
-}
-
-void QuorvaneApp::followStore()
-{
-    if (!glyph_)
-        return;
-    bool running = false;
-    bool needsYou = false;
-    for (const Company& company : store().companies()) {
-        running = running || company.isLive();
-        needsYou = needsYou || store().presence(company).tone() != Presence::Tone::plain;
-    }
-    glyph_->set(running, needsYou);
+    QApplication::setQuitOnLastWindowClosed(
+        !menuBar_->trayAvailable() || AppDelegate::shouldTerminateAfterLastWindowClosed());
 }

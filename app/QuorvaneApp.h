@@ -9,8 +9,7 @@
 #include <map>
 
 class AppDelegate;
-class PointGlyphIcon;
-class QSystemTrayIcon;
+class MenuBarStatus;
 class QWidget;
 
 // The application: its delegate with the one store, and its five windows, each opened by id:
@@ -45,16 +44,15 @@ public:
     // The window with the id while it is open.
     QWidget* window(const QString& id) const;
 
-    QSystemTrayIcon* tray() const { return tray_; }
+    // The tray icon with its panel and menu.
+    MenuBarStatus* menuBar() const { return menuBar_; }
 
 private:
     QWidget* makeWindow(const QString& id);
     void setUpTray();
-    void followStore();
 
     bool loginLaunch_;
     AppDelegate* delegate_;
     std::map<QString, QPointer<QWidget>> windows_;
-    QSystemTrayIcon* tray_ = nullptr;
-    PointGlyphIcon* glyph_ = nullptr;
+    MenuBarStatus* menuBar_ = nullptr;
 };

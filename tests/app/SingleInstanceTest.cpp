@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 
 #include "LauncherWindow.h"
+#include "MenuBarStatus.h"
 #include "QuorvaneApp.h"
 #include "SceneWindow.h"
 #include "SingleInstance.h"
@@ -97,7 +98,8 @@ TEST_F(Application, OpensTheMainWindowAtStartAndTheOthersById)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(&main->store(), &app.store());
     // No tray on this desktop: the main window must not be closed into nothing.
-    EXPECT_EQ(app.tray(), nullptr);
+    ASSERT_NE(app.menuBar(), nullptr);
+    EXPECT_FALSE(app.menuBar()->trayAvailable());
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 
     struct Scene {
