@@ -1,5 +1,6 @@
 #include "CompanyList.h"
 
+#include "AfterPress.h"
 #include "AllCompaniesLabel.h"
 #include "CompanyColors.h"
 #include "Ink.h"
@@ -89,13 +90,12 @@ CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void
 
     add_ = new PanelRow(QStringLiteral("Add a company..."), 26, this);
     connect(add_, &QAbstractButton::clicked, this, [this] {
-        // Closing may take this panel with it: only copies are used afterwards.
-        const std::function<void()> close = close_;
-        const OpenWindow openWindow = openWindow_;
-        if (close)
-            close();
-        if (openWindow)
-            openWindow(QStringLiteral("setup"));
+        afterPress([close = close_, openWindow = openWindow_] {
+            if (close)
+                close();
+            if (openWindow)
+                openWindow(QStringLiteral("setup"));
+        });
     });
     column->addWidget(add_);
 
@@ -103,9 +103,7 @@ CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void
     all_->setAccessibleName(QStringLiteral("All companies"));
     connect(all_, &QAbstractButton::clicked, this, [this] {
         store_.showingAll = true;
-        const std::function<void()> close = close_;
-        if (close)
-            close();
+        afterPress(close_);
     });
     column->addWidget(all_);
 
@@ -157,9 +155,7 @@ void CompanyList::choose(const QString& companyId)
 {
     store_.selected = companyId;
     store_.showingAll = false;
-    const std::function<void()> close = close_;
-    if (close)
-        close();
+    afterPress(close_);
 }
 
 QStringList CompanyList::rowNames() const

@@ -1,5 +1,6 @@
 #include "MoreList.h"
 
+#include "AfterPress.h"
 #include "AppearanceRow.h"
 #include "DesktopOpener.h"
 #include "Ink.h"
@@ -13,6 +14,7 @@
 #include "Store.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -217,30 +219,34 @@ QWidget* MoreList::make(const MoreRow& row)
 
 void MoreList::act(Kind kind)
 {
-    // Closing takes the menu away: everything the action needs is copied first, and nothing of
-    // the menu is touched after close().
-    Store& store = store_;
-    LauncherViewState& view = view_;
-    const Show show = show_;
-    const std::function<void()> openSettings = openSettings_;
-    const std::function<void()> close = close_;
-    const Company* current = store.current();
-    const std::optional<Company> company = current ? std::optional<Company>(*current) : std::nullopt;
-    if (close)
-        close();
+    // Closing takes the menu away: the row closes and acts once its press is over, with copies
+    // of all it needs and nothing of the menu.
+    const Company* current = store_.current();
+    afterPress([&store = store_, view = QPointer<LauncherViewState>(&view_), show = show_,
+                openSettings = openSettings_, close = close_, kind,
+                company = current ? std::optional<Company>(*current) : std::nullopt] {
+        if (close)
+            close();
+        if (kind == Kind::settings) {
+            if (openSettings)
+                openSettings();
+            return;
+        }
+        if (company)
+            actOn(store, view, show, kind, *company);
+    });
+}
 
-    if (kind == Kind::settings) {
-        if (openSettings)
-            openSettings();
-        return;
-    }
-    if (!company)
-        return;
-    const Company& c = *company;
+void MoreList::actOn(Store& store, QPointer<LauncherViewState> view, const Show& show, Kind kind, const Company& c)
+{
+    const auto setSheet = [&view](PageSheet sheet) {
+        if (view)
+            view->setSheet(std::move(sheet));
+    };
     switch (kind) {
     case Kind::wayBack:
         if (const WayBackState* back = store.wayBack.entry(c.id); back && back->kind() == WayBackState::Kind::available)
-            view.setSheet(PageSheet::wayBack(back->to(), back->published(), back->line()));
+            setSheet(PageSheet::wayBack(back->to(), back->published(), back->line()));
         break;
     case Kind::openLive:
         if (const std::optional<QUrl> url = store.facts(c).liveURL())
@@ -256,17 +262,17 @@ void MoreList::act(Kind kind)
         detach(store.connect(c, false));
         break;
     case Kind::connectTestCopy:
-        view.setSheet(PageSheet::connectTestCopy());
+        setSheet(PageSheet::connectTestCopy());
         break;
     case Kind::getLive:
-        view.setSheet(PageSheet::getLive());
+        setSheet(PageSheet::getLive());
         break;
     case Kind::publish:
-        view.setSheet(PageSheet::publish());
+        setSheet(PageSheet::publish());
         break;
     case Kind::update:
         if (const std::optional<VersionChoice> update = store.facts(c).update())
-            view.setSheet(PageSheet::update(*update));
+            setSheet(PageSheet::update(*update));
         break;
     case Kind::getHelp:
         detach(store.handToAgent(c));

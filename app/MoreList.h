@@ -3,6 +3,7 @@
 #include "FloatingPanel.h"
 #include "WorkbenchPage.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class LauncherViewState;
+struct Company;
 class QVBoxLayout;
 class Store;
 
@@ -61,6 +63,8 @@ private:
     void rebuild();
     QWidget* make(const MoreRow& row);
     void act(MoreRow::Kind kind);
+    static void actOn(Store& store, QPointer<LauncherViewState> view, const Show& show, MoreRow::Kind kind,
+                      const Company& company);
 
     Store& store_;
     LauncherViewState& view_;

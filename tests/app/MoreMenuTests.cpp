@@ -115,6 +115,7 @@ TEST_F(MoreMenu, WorkBuiltHereOffersPublishing)
     EXPECT_EQ(titles().mid(0, 2), (QStringList{"Get Live's state...", "Publish to Live..."}));
     auto m = menu();
     click(m->row("Publish to Live..."));
+    settle();
     EXPECT_EQ(events, QStringList{"close"});
     EXPECT_EQ(view.sheet(), PageSheet::publish());
 }
@@ -154,6 +155,7 @@ TEST_F(MoreMenu, TheWayBackRowAndItsDivider)
     store->wayBack.put(QStringLiteral("acme"), cases[0].back);
     auto m = menu();
     click(m->row("Take back the last publish..."));
+    settle();
     EXPECT_EQ(events, QStringList{"close"});
     EXPECT_EQ(view.sheet(), PageSheet::wayBack("2.5.0", true, QString("This Mac keeps its data.")));
 }
@@ -188,6 +190,7 @@ TEST_F(MoreMenu, TheToolsGroup)
               (QStringList{"—", "Servers...", "Settings..."}));
     auto m = menu();
     click(m->row("Servers..."));
+    settle();
     EXPECT_EQ(events, (QStringList{"close", showed(WorkbenchPage::server("north"))}));
 }
 
@@ -210,10 +213,13 @@ TEST_F(MoreMenu, DeveloperModeAddsTheUpdateTheTryPageAndTheSources)
 
     auto m = menu();
     click(m->row("Update to 1.6.0..."));
+    settle();
     EXPECT_EQ(view.sheet(), PageSheet::update(newer));
     m = menu();
     click(m->row("Quorvane sources..."));
+    settle();
     click(menu()->row("Try a change..."));
+    settle();
     EXPECT_EQ(events, (QStringList{"close", "close", showed(WorkbenchPage::sources()), "close",
                                    showed(WorkbenchPage::tryChange("acme"))}));
 }
@@ -225,6 +231,7 @@ TEST_F(MoreMenu, EveryRowClosesTheMenuBeforeItActs)
     {
         auto m = menu();
         click(m->row("Stop"));
+        settle();
         // The stop has started by the time the click returns; the menu was closed before it.
         EXPECT_EQ(events, QStringList{"close"});
         EXPECT_TRUE(store->busy.contains(QStringLiteral("acme")) || calls({"stop", "acme"}) == 1);
@@ -236,14 +243,17 @@ TEST_F(MoreMenu, EveryRowClosesTheMenuBeforeItActs)
     {
         auto m = menu();
         click(m->row("Show log"));
+        settle();
     }
     {
         auto m = menu();
         click(m->row("Get Live's state..."));
+        settle();
     }
     {
         auto m = menu();
         click(m->row("Settings..."));
+        settle();
     }
     EXPECT_EQ(events, (QStringList{"close", showed(WorkbenchPage::log("acme")), "close", "close", "settings"}));
     EXPECT_EQ(view.sheet(), PageSheet::getLive());
@@ -257,6 +267,7 @@ TEST_F(MoreMenu, OpenAppAsksTheEngineToOpenTheApp)
     DesktopOpener* before = DesktopOpener::setCurrent(&opener);
     auto m = menu();
     click(m->row("Open App"));
+    settle();
     EXPECT_EQ(events, QStringList{"close"});
     EXPECT_TRUE(engine.waitForCalls({"open", "acme", "app", "--hand-back"}));
     DesktopOpener::setCurrent(before);

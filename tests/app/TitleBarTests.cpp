@@ -192,6 +192,7 @@ TEST_F(CompanyListTest, ChoosingACompanyLeavesTheGridShowsItAndThenCloses)
     store->showingAll = true;
     auto l = list();
     click(l->companyRow("beta"));
+    settle();
     EXPECT_EQ(events, QStringList{"close shown=beta all=no"});
     EXPECT_EQ(store->current()->id, "beta");
 }
@@ -201,6 +202,7 @@ TEST_F(CompanyListTest, AddACompanyClosesBeforeTheSetupOpens)
     start({StatusFixture::company("acme")});
     auto l = list();
     click(l->addRow());
+    settle();
     EXPECT_EQ(events, (QStringList{"close shown=acme all=no", "open setup"}));
 }
 
@@ -209,6 +211,7 @@ TEST_F(CompanyListTest, AllCompaniesTurnsTheGridOnAndCloses)
     start({StatusFixture::company("acme"), StatusFixture::company("beta")});
     auto l = list();
     click(l->allRow());
+    settle();
     EXPECT_EQ(events, QStringList{"close shown=acme all=yes"});
 }
 
