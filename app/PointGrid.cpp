@@ -1,8 +1,10 @@
 #include "PointGrid.h"
 
 #include "CompanyColors.h"
+#include "Footer.h"
 #include "Ink.h"
 #include "InkLabel.h"
+#include "LauncherViewState.h"
 #include "LookFont.h"
 #include "PointSwitch.h"
 #include "PresenceLooks.h"
@@ -33,8 +35,6 @@ constexpr qreal captionSize = 11;
 constexpr qreal captionShrink = 0.85;
 constexpr int captionDrop = 21;
 constexpr int fadeMilliseconds = 300;
-// The footer's empty row with its inset below, for a grid that shows no company's footer.
-constexpr int footerBand = 20 + 14;
 
 const QString holdToCancel = QStringLiteral("Hold to cancel");
 
@@ -247,7 +247,8 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     // The scroll area would fill its page with the palette: the window's ground shows instead.
     block_->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
-    page->addSpacing(footerBand);
+    // The footer of no company: its empty row, which never opens a card.
+    page->addWidget(new Footer(store_, *new LauncherViewState(std::nullopt, this), this));
 
     hintTimer_ = new QTimer(this);
     hintTimer_->setSingleShot(true);
