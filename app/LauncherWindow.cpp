@@ -179,18 +179,41 @@ void LauncherWindow::placeOverlay()
         delete overlayPanel_;
         panelFor_ = overlay;
         overlayPanel_ = overlayPanel(*overlay);
+        if (overlayPanel_) {
+            overlayPanel_->setParent(overlayLayer_);
+            // A panel that fills itself in as it shows grows: it is placed again.
+            overlayPanel_->installEventFilter(this);
+        }
     }
     if (!overlayPanel_)
         return;
+    positionPanel();
+    overlayPanel_->show();
+}
 
-    overlayPanel_->setParent(overlayLayer_);
-    const QSize size = overlayPanel_->sizeHint();
+bool LauncherWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == overlayPanel_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        positionPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LauncherWindow::positionPanel()
+{
+    if (!overlayPanel_ || !view_->overlay())
+        return;
+    const WindowOverlay overlay = *view_->overlay();
+    // The size it asks for, within the bounds it sets itself (a fixed width, for one).
+    const QSize size = overlayPanel_->sizeHint()
+                           .expandedTo(overlayPanel_->minimumSizeHint())
+                           .expandedTo(overlayPanel_->minimumSize())
+                           .boundedTo(overlayPanel_->maximumSize());
     QRect shape(QPoint(0, 0), size);
     if (auto* panel = qobject_cast<FloatingPanel*>(overlayPanel_.data())) {
         const QMargins reach = panel->contentsMargins();
         shape = QRect(QPoint(0, 0), size.shrunkBy(reach));
     }
-    switch (*overlay) {
+    switch (overlay) {
     case WindowOverlay::companies:
         shape.moveTo((width() - shape.width()) / 2, 46);
         break;
@@ -208,7 +231,6 @@ void LauncherWindow::placeOverlay()
         panel->setShapeGeometry(shape);
     else
         overlayPanel_->setGeometry(shape);
-    overlayPanel_->show();
 }
 
 void LauncherWindow::applicationActive()

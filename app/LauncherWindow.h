@@ -47,6 +47,7 @@ public:
     PageReload& pageReload() const { return *pageReload_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -55,6 +56,8 @@ private:
     void refresh();
     void showContent(LauncherContent content);
     void placeOverlay();
+    // Puts the open panel where its overlay goes, at the size it asks for now.
+    void positionPanel();
     // The panel of an overlay, made for the current state; none while its view is not there
     // or the overlay needs a company and there is none.
     QWidget* overlayPanel(WindowOverlay overlay);

@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 
 #include "FirstOpen.h"
+#include "FloatingPanel.h"
 #include "LauncherWindow.h"
 #include "LeanButton.h"
 #include "PageReload.h"
@@ -313,4 +314,40 @@ TEST(PageSheetIds, NameTheSheetAndItsVersion)
     other.note = "Faster pages";
     EXPECT_FALSE(PageSheet::update(choice) == PageSheet::update(other));
     EXPECT_FALSE(PageSheet::publish() == PageSheet::getLive());
+}
+
+TEST_F(MainWindow, EachPanelSitsWhereItsOverlayGoes)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme", "running"), StatusFixture::company("bolt")}));
+    start();
+    LauncherWindow& w = show();
+    ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::company; }));
+
+    struct Case {
+        WindowOverlay overlay;
+        std::function<bool(const QRect&)> placed;
+        const char* where;
+    };
+    const std::vector<Case> cases{
+        {WindowOverlay::companies, [](const QRect& r) { return r.top() == 46 && std::abs(r.center().x() - 220) <= 1; },
+            "centred under the title"},
+        {WindowOverlay::more, [](const QRect& r) { return r.top() == 44 && r.right() + 1 == 430; }, "at the top right"},
+        {WindowOverlay::live, [](const QRect& r) { return r.left() == 12 && r.bottom() + 1 == 580; }, "at the bottom left"},
+        {WindowOverlay::update, [](const QRect& r) { return r.right() + 1 == 428 && r.bottom() + 1 == 580; },
+            "at the bottom right"},
+    };
+    for (const Case& c : cases) {
+        w.view().setOverlay(c.overlay);
+        FloatingPanel* panel = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            const auto panels = w.overlayLayer()->findChildren<FloatingPanel*>(Qt::FindDirectChildrenOnly);
+            panel = panels.isEmpty() ? nullptr : panels.front();
+            return panel && panel->isVisible();
+        })) << c.where;
+        QTest::qWait(50);
+        const QRect shape = panel->shapeRect().translated(panel->pos());
+        EXPECT_TRUE(c.placed(shape)) << c.where << ": " << shape.x() << "," << shape.y() << " " << shape.width() << "×"
+                                     << shape.height();
+        w.view().setOverlay(std::nullopt);
+    }
 }
