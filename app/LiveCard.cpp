@@ -1,5 +1,6 @@
 #include "LiveCard.h"
 
+#include "CardFit.h"
 #include "DesktopOpener.h"
 #include "Ink.h"
 #include "LauncherViewState.h"
@@ -105,6 +106,7 @@ void LiveCard::refresh()
     reset_->setVisible(!store_.servers().empty());
     open_->setEnabled(facts.liveURL().has_value());
     paintLabels();
+    fitKeepingBottom(*this);
 }
 
 QString LiveCard::liveValue() const

@@ -1,5 +1,6 @@
 #include "UpdateCard.h"
 
+#include "CardFit.h"
 #include "DesktopOpener.h"
 #include "Ink.h"
 #include "LeanButton.h"
@@ -62,7 +63,7 @@ void UpdateCard::refresh()
     palette.setColor(QPalette::WindowText, Ink::primary.color());
     text_->setPalette(palette);
     row_->setVisible(link().has_value());
-    adjustSize();
+    fitKeepingBottom(*this);
 }
 
 QString UpdateCard::message() const

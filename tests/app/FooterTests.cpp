@@ -227,7 +227,13 @@ TEST_F(FooterTest, TheUpdateCardNamesTheVersionAndOpensTheStudioFirst)
     open({acme()});
     store->choices.put(QString("acme"), offered({choice("1.5.0"), choice("1.4.1")}));
     bool closed = false;
+    QWidget host;
+    host.resize(440, 620);
     UpdateCard card(*store, store->companies().front(), [&] { closed = true; });
+    card.setParent(&host);
+    card.setGeometry(QRect(QPoint(100, 580 - card.sizeHint().height()), card.sizeHint()));
+    host.show();
+    const int shortHeight = card.height();
     EXPECT_EQ(card.message(), "Quorvane 1.5.0 is available. A Studio admin installs it on Live.");
     EXPECT_EQ(card.openButton(), nullptr) << "no address to open";
 
@@ -236,8 +242,9 @@ TEST_F(FooterTest, TheUpdateCardNamesTheVersionAndOpensTheStudioFirst)
     live.studioUrl = "https://studio.acme.example/";
     store->places.put(QString("acme"), std::vector<PlaceView>{live});
     ASSERT_TRUE(waitFor([&] { return card.openButton() != nullptr; }));
-    card.resize(card.sizeHint());
-    card.show();
+    // The button row grows the card upwards; it stays over the bottom of the window.
+    EXPECT_GT(card.height(), shortHeight);
+    EXPECT_EQ(card.geometry().bottom(), 579);
     if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS"))
         card.grab().save(qEnvironmentVariable("QUORVANE_SHOTS") + "/update-card-dark.png");
     card.openButton()->click();
