@@ -359,3 +359,18 @@ TEST_F(Stage, TheConnectControlsRunTheConnectFlowAndTryAgainRepeatsItAsFreshAsIt
     EXPECT_TRUE(engine.waitForCalls(discoverWords, 3));
     EXPECT_EQ(calls(continueWords), 1);
 }
+
+TEST_F(Stage, WhileLiveUpdatesAFailedStartCannotBeTriedAgain)
+{
+    QJsonObject device = acme("problem");
+    device["companyDataOnly"] = true;
+    open({device});
+    ASSERT_TRUE(stage->actionButton("Try again")->isEnabled());
+    store->localAccess.put(QString("acme"), QString("release-pending"));
+    ASSERT_TRUE(waitFor([&] { return !stage->actionButton("Try again")->isEnabled(); }));
+    EXPECT_EQ(stage->wordText(), "Could not start");
+    clickPoint();
+    QTest::qWait(200);
+    EXPECT_EQ(calls(startWords), 0);
+    EXPECT_EQ(calls({"local-start", "acme"}), 0);
+}
