@@ -173,6 +173,9 @@ void LauncherWindow::placeOverlay()
         return;
     }
     overlayLayer_->raise();
+    // The title bar's buttons stay pressable over an open panel: they switch to another panel or
+    // close this one (only its buttons take the pointer; the rest reaches the layer beneath).
+    titleBar_->raise();
     // A card whose company went away goes with it; the overlay stays set until a click or Escape.
     const bool needsCompany = *overlay == WindowOverlay::live || *overlay == WindowOverlay::update;
     if (panelFor_ != overlay || (needsCompany && !store_.current())) {
@@ -285,5 +288,6 @@ void LauncherWindow::resizeEvent(QResizeEvent*)
     titleBar_->raise();
     if (overlayLayer_->isVisible())
         overlayLayer_->raise();
+    titleBar_->raise();
     placeOverlay();
 }

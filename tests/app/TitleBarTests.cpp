@@ -3,6 +3,7 @@
 #include "CompanyList.h"
 #include "GridToggle.h"
 #include "LauncherViewState.h"
+#include "LauncherWindow.h"
 #include "PanelRow.h"
 #include "TitleBar.h"
 
@@ -221,4 +222,50 @@ TEST_F(CompanyListTest, ARowShowsTheCompanysStateWord)
     auto l = list();
     EXPECT_EQ(l->companyRow("acme")->accessibleDescription(), store->presence(store->companies()[0]).shortWord());
     EXPECT_EQ(l->companyRow("beta")->accessibleDescription(), "Stopped");
+}
+
+// In the main window, where the open panel lies over everything else.
+class TitleBarInWindow : public PiecesTest {
+protected:
+    // A press where a user would press: through the window, at a point of a widget.
+    static void pressAt(LauncherWindow& window, QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        const QPoint at = widget->mapTo(&window, widget->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+};
+
+TEST_F(TitleBarInWindow, TheTitleAndMoreSwitchBetweenOpenPanelsAndCloseThem)
+{
+    start({StatusFixture::company("acme"), StatusFixture::company("beta")});
+    store->pointWarm = true;
+    LauncherWindow window(*store, [](const QString&) {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    TitleBar* bar = window.titleBar();
+
+    pressAt(window, bar->moreButton());
+    EXPECT_EQ(window.view().overlay(), WindowOverlay::more);
+    pressAt(window, bar->titleButton());
+    EXPECT_EQ(window.view().overlay(), WindowOverlay::companies);
+    pressAt(window, bar->moreButton());
+    EXPECT_EQ(window.view().overlay(), WindowOverlay::more);
+    pressAt(window, bar->moreButton());
+    EXPECT_EQ(window.view().overlay(), std::nullopt);
+
+    // A row of the list closes it and shows its company, and the window lives on.
+    pressAt(window, bar->titleButton());
+    auto* list = window.findChild<CompanyList*>();
+    ASSERT_NE(list, nullptr);
+    pressAt(window, list->companyRow("beta"));
+    EXPECT_EQ(window.view().overlay(), std::nullopt);
+    EXPECT_EQ(store->current()->id, "beta");
+    EXPECT_EQ(window.findChild<CompanyList*>(), nullptr);
+
+    pressAt(window, bar->gridToggle());
+    EXPECT_TRUE(store->showingAll());
+    EXPECT_EQ(bar->title(), "All companies");
 }
