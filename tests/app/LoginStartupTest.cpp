@@ -172,6 +172,22 @@ TEST_F(LoginLaunch, OpenAtLoginTurnsTheItemOn)
     EXPECT_FALSE(delegate->store().message().has_value());
 }
 
+TEST_F(LoginLaunch, AnItemThatCannotBeWrittenIsReportedAndNotAskedAgain)
+{
+    engine.on(statusWords, statusReply({}));
+    // Something that is no file stands where the entry goes.
+    QDir().mkpath(LoginStartup::entryPath());
+    launch(false);
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    buttonNamed(*box, "Open at Login")->click();
+    ASSERT_TRUE(waitFor([&] { return delegate->store().message().has_value(); }));
+    EXPECT_TRUE(delegate->store().message()->startsWith("Quorvane could not write its login item: "));
+    EXPECT_TRUE(LoginStartup::answered());
+    EXPECT_EQ(LoginStartup::status(), LoginStartup::Status::notRegistered);
+    QDir(LoginStartup::entryPath()).removeRecursively();
+}
+
 TEST_F(LoginLaunch, AnItemAlreadyOnCountsAsAnswered)
 {
     engine.on(statusWords, statusReply({}));
