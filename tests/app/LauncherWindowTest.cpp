@@ -351,3 +351,28 @@ TEST_F(MainWindow, EachPanelSitsWhereItsOverlayGoes)
         w.view().setOverlay(std::nullopt);
     }
 }
+
+TEST_F(MainWindow, BecomingActiveRereadsAnAccessThatMayHaveMovedOnOutside)
+{
+    QJsonObject clinic = StatusFixture::company("clinic", "stopped");
+    clinic["companyDataOnly"] = true;
+    engine.on(statusWords, statusReply({clinic}));
+    engine.on({"local-status", "clinic"}, FakeEngine::Reply::json(QJsonObject{{"state", "awaiting_confirmation"}}));
+    start();
+    show();
+    ASSERT_TRUE(waitFor([&] { return store->localAccess.contains(QString("clinic")); }));
+    // The window's own reads at opening are over.
+    QTest::qWait(1500);
+    const int before = calls({"local-status", "clinic"});
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(engine.waitForCalls({"local-status", "clinic"}, before + 1));
+
+    // While a connect flow runs, the flow reads the access itself.
+    store->connecting.put(QString("clinic"), ConnectPhase::browser);
+    const int during = calls({"local-status", "clinic"});
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(500);
+    EXPECT_EQ(calls({"local-status", "clinic"}), during);
+    store->connecting.remove(QString("clinic"));
+}
