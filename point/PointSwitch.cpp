@@ -352,6 +352,10 @@ void PointSwitch::hideEvent(QHideEvent* event)
         m_mouseDown = false;
         m_logic->pressCancelled();
     }
+    // A minimized window hides its widgets too, but the switch has not gone away: a stop in
+    // progress keeps its ring and keeps new presses out.
+    if (event->spontaneous())
+        return;
     m_logic->disappeared();
     popCursor();
     m_hovering = false;

@@ -294,3 +294,31 @@ TEST(PointSwitch, GoingAwayAbandonsThePress)
     clock->advanceBy(1);
     EXPECT_EQ(counts.stops, 0);
 }
+
+TEST(PointSwitch, MinimizingTheWindowIsNotGoingAway)
+{
+    auto clock = std::make_shared<FakeSwitchClock>();
+    Counts counts;
+    auto sw = makeSwitch(presence("running"), counts, clock);
+    shownAndExposed(*sw);
+    sw->accessibilityHoldAction();
+    ASSERT_EQ(counts.stops, 1);
+    ASSERT_TRUE(sw->logic().stopping());
+
+    // The stop keeps running while the window is minimized: its ring stays full and new
+    // presses stay ignored until it has settled.
+    sw->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sw->logic().stopping());
+    EXPECT_EQ(sw->view()->hold(), 1);
+    sw->setWindowState(Qt::WindowNoState);
+    sw->show();
+    QCoreApplication::processEvents();
+    sw->accessibilityHoldAction();
+    EXPECT_EQ(counts.stops, 1);
+
+    // Really going away abandons it.
+    sw->hide();
+    EXPECT_FALSE(sw->logic().stopping());
+    EXPECT_EQ(sw->view()->hold(), 0);
+}
