@@ -281,6 +281,11 @@ void PointSwitch::mousePressEvent(QMouseEvent* event)
 
 void PointSwitch::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_mouseDown && !(event->buttons() & Qt::LeftButton)) {
+        // The button came up without its release reaching us: the press was taken away.
+        m_mouseDown = false;
+        m_logic->pressCancelled();
+    }
     if (m_mouseDown) {
         m_logic->pressChanged();
         event->accept();

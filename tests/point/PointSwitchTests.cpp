@@ -322,3 +322,24 @@ TEST(PointSwitch, MinimizingTheWindowIsNotGoingAway)
     EXPECT_FALSE(sw->logic().stopping());
     EXPECT_EQ(sw->view()->hold(), 0);
 }
+
+TEST(PointSwitch, APressWhoseReleaseWentElsewhereIsAbandonedAtTheNextMove)
+{
+    auto clock = std::make_shared<FakeSwitchClock>();
+    Counts counts;
+    auto sw = makeSwitch(presence("running"), counts, clock);
+    shownAndExposed(*sw);
+    QTest::mousePress(sw.get(), Qt::LeftButton, {}, QPoint(180, 180));
+    clock->advanceBy(0.2);
+    // The button is up again, but the release never reached the switch.
+    QMouseEvent move(QEvent::MouseMove, QPointF(182, 182), sw->mapToGlobal(QPointF(182, 182)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sw.get(), &move);
+    clock->advanceBy(1.5);
+    EXPECT_EQ(counts.stops, 0) << "nobody is holding the point";
+    EXPECT_EQ(sw->view()->hold(), 0);
+    // Hovering on starts no new press either.
+    QCoreApplication::sendEvent(sw.get(), &move);
+    clock->advanceBy(1.5);
+    EXPECT_EQ(counts.stops + counts.clicks, 0);
+}
