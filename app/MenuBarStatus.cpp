@@ -29,9 +29,10 @@ MenuBarStatus::MenuBarStatus(Store& store, std::function<void()> openMain, std::
     icon_->set(first.running, first.needsYou);
     tray_->setIcon(icon_->icon());
     fillMenu();
-    // A tray that is not there swallows the icon without a word; then there is nothing to show.
-    if (trayAvailable())
-        tray_->show();
+    // A tray that is not there swallows the icon without a word; shown anyway, it docks when a
+    // tray comes up later (a panel that starts after the program at login). Whether one is there
+    // now is for the program to ask before it hides its only window.
+    tray_->show();
 }
 
 MenuBarStatus::~MenuBarStatus()

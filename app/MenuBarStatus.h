@@ -15,7 +15,7 @@ class Store;
 // The application's place in the desktop's tray: the point's line glyph (a dot while any
 // company runs, an arc while any needs the user), made again as the store changes; a click
 // opens the tray's panel beside it. Trays that only show a menu get a context menu with the
-// panel's actions. Without any tray the icon is not shown, and the main window is the way in.
+// panel's actions. Without any tray (trayAvailable() false) the main window is the way in.
 class MenuBarStatus : public QObject {
     Q_OBJECT
 public:

@@ -228,10 +228,3 @@ TEST_F(MenuBar, TheTraysMenuOffersThePanelsActions)
     s->menu().actions()[5]->trigger();
     EXPECT_EQ(events, (QStringList{"open main", "quit"}));
 }
-
-TEST_F(MenuBar, WithoutATrayTheIconIsNotShown)
-{
-    start({});
-    auto s = status();
-    EXPECT_EQ(s->tray().isVisible(), s->trayAvailable());
-}
