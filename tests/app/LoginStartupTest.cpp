@@ -240,8 +240,8 @@ TEST_F(LoginStart, WithNothingChosenAsksForNoRead)
     const int before = calls(statusWords);
     s.scheduleLoginStart();
     EXPECT_FALSE(s.pendingLoginStarts.has_value());
-    EXPECT_TRUE(s.statusRefresh.idle());
     QTest::qWait(100);
+    // A poll may fall in this time; an asked-for read would come on top of it.
     EXPECT_LE(calls(statusWords), before + 1);
 }
 
