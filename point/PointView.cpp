@@ -241,12 +241,8 @@ void PointView::updateMiniBand()
 
 void PointView::visibilityChanged(bool visible)
 {
+    // Going out of sight is an update too: the orb holds the frame of this moment.
     m_visible = visible;
-    if (big() && !visible) {
-        stopTimeline();
-        update();
-        return;
-    }
     apply();
 }
 

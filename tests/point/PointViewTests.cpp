@@ -163,3 +163,27 @@ TEST(PointView, ReducedMotionCrossFadesFromOneStillToTheNext)
     ASSERT_NE(a, b);
     EXPECT_TRUE((b < d && d < a) || (a < d && d < b)) << b << " " << d << " " << a;
 }
+
+TEST(PointView, AHiddenOrbHoldsTheFrameOfTheMomentItWasHidden)
+{
+    auto view = shown(PointState::stopped(), 360);
+    auto rendered = [&] {
+        QImage shot(view->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot;
+    };
+    const QImage stopped = rendered();
+    // Coming alive takes a few seconds; by the time the window goes away it is well on its way.
+    view->setState(PointState::running());
+    settle(1500);
+    const QImage live = rendered();
+    view->hide();
+    settle();
+    ASSERT_FALSE(view->animating());
+    const QImage hidden = rendered();
+    const QPoint c(180, 200);
+    ASSERT_GT(qBlue(live.pixel(c)), qBlue(stopped.pixel(c)) + 20);
+    EXPECT_NEAR(qBlue(hidden.pixel(c)), qBlue(live.pixel(c)), 12)
+        << "not the frame of when the state changed";
+}
