@@ -17,6 +17,7 @@ int QuorvaneApp::main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The look draws its own palette; this style follows a palette throughout.
     QApplication::setStyle(QStringLiteral("Fusion"));
