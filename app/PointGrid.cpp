@@ -14,8 +14,10 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -215,6 +217,63 @@ public:
     QAbstractButton* name;
 };
 
+// A cell's place in the grid, of the cell's size: the cell itself is made when its row first
+// scrolls into view, and then kept as long as its company is there.
+class PointGrid::Slot : public QWidget {
+public:
+    Slot(PointGrid& grid, QWidget* parent) : QWidget(parent), grid_(grid)
+    {
+        setFixedSize(columnWidth, cellHeight());
+    }
+
+    // The height of a cell: the point, then the name and the state word with room for the
+    // caption.
+    static int cellHeight()
+    {
+        static const int height = [] {
+            NameButton probe(nullptr);
+            return int(pointSide) + probe.sizeHint().height();
+        }();
+        return height;
+    }
+
+    void set(const Company& c, const Presence& p, const QString& text)
+    {
+        company = c;
+        presence = p;
+        caption = text;
+        if (cell)
+            cell->set(c, p, text);
+    }
+
+    void build()
+    {
+        if (cell)
+            return;
+        cell = new Cell(grid_, company, presence, this);
+        cell->set(company, presence, caption);
+        cell->setGeometry(rect());
+        cell->show();
+    }
+
+    Company company;
+    Presence presence;
+    QString caption;
+    Cell* cell = nullptr;
+
+protected:
+    void moveEvent(QMoveEvent*) override { grid_.buildSoon(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (cell)
+            cell->setGeometry(rect());
+        grid_.buildSoon();
+    }
+
+private:
+    PointGrid& grid_;
+};
+
 PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(store)
 {
     auto* page = new QVBoxLayout(this);
@@ -231,7 +290,14 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     scroll_->viewport()->setAutoFillBackground(false);
     block_ = new QWidget;
     block_->setAutoFillBackground(false);
-    auto* blockColumn = new QVBoxLayout(block_);
+    // At least 508 high, with the grid centred in it when its rows need less; the strut leaves
+    // the block's minimum to the layout, so taller rows make it scroll.
+    auto* blockRow = new QHBoxLayout(block_);
+    blockRow->setContentsMargins(0, 0, 0, 0);
+    blockRow->setSpacing(0);
+    blockRow->addStrut(blockMinHeight);
+    auto* blockColumn = new QVBoxLayout;
+    blockRow->addLayout(blockColumn);
     blockColumn->setContentsMargins(0, gridMargin, 0, gridMargin);
     blockColumn->setSpacing(0);
     auto* gridHost = new QWidget(block_);
@@ -242,8 +308,8 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     blockColumn->addStretch(1);
     blockColumn->addWidget(gridHost, 0, Qt::AlignHCenter);
     blockColumn->addStretch(1);
-    block_->setMinimumHeight(blockMinHeight);
     scroll_->setWidget(block_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PointGrid::buildSoon);
     // The scroll area would fill its page with the palette: the window's ground shows instead.
     block_->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
@@ -264,10 +330,16 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
 
 PointGrid::~PointGrid() = default;
 
+void PointGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    buildSoon();
+}
+
 void PointGrid::refresh()
 {
     std::vector<QString> order;
-    std::map<QString, Cell*> kept;
+    std::map<QString, Slot*> kept;
     for (const Company& company : store_.companies()) {
         const Presence presence = store_.presence(company);
         QString caption;
@@ -276,26 +348,58 @@ void PointGrid::refresh()
         else if (presence.point.isStarting() && !presence.line.isEmpty())
             caption = presence.line;
 
-        Cell* cell = nullptr;
-        if (auto it = cells_.find(company.id); it != cells_.end()) {
-            cell = it->second;
-            cells_.erase(it);
+        Slot* slot = nullptr;
+        if (auto it = slots_.find(company.id); it != slots_.end()) {
+            slot = it->second;
+            slots_.erase(it);
         } else {
-            cell = new Cell(*this, company, presence, block_);
+            slot = new Slot(*this, block_);
         }
-        cell->set(company, presence, caption);
+        slot->set(company, presence, caption);
         order.push_back(company.id);
-        kept[company.id] = cell;
+        kept[company.id] = slot;
     }
-    for (auto& [id, cell] : cells_)
-        delete cell;
-    cells_ = std::move(kept);
+    for (auto& [id, slot] : slots_)
+        delete slot;
+    slots_ = std::move(kept);
     if (order != order_) {
         order_ = order;
-        for (auto& [id, cell] : cells_)
-            grid_->removeWidget(cell);
+        for (auto& [id, slot] : slots_)
+            grid_->removeWidget(slot);
         for (std::size_t i = 0; i < order_.size(); ++i)
-            grid_->addWidget(cells_[order_[i]], int(i / 2), int(i % 2), Qt::AlignTop | Qt::AlignHCenter);
+            grid_->addWidget(slots_[order_[i]], int(i / 2), int(i % 2), Qt::AlignTop | Qt::AlignHCenter);
+    }
+    buildSoon();
+}
+
+void PointGrid::buildSoon()
+{
+    if (buildPending_)
+        return;
+    buildPending_ = true;
+    // Once the layout has placed the slots.
+    QTimer::singleShot(0, this, [this] {
+        buildPending_ = false;
+        buildVisible();
+    });
+}
+
+void PointGrid::buildVisible()
+{
+    // Until it shows, nothing is in view. The rows' places follow from the fixed cell size, so
+    // they are known before the layouts have settled.
+    if (!isVisible())
+        return;
+    const int rowStep = Slot::cellHeight() + rowGap;
+    const int top = scroll_->verticalScrollBar()->value();
+    const int bottom = top + scroll_->viewport()->height();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Slot* slot = slots_.at(order_[i]);
+        if (slot->cell)
+            continue;
+        const int rowTop = gridMargin + int(i / 2) * rowStep;
+        if (rowTop < bottom && rowTop + Slot::cellHeight() > top)
+            slot->build();
     }
 }
 
@@ -342,8 +446,8 @@ void PointGrid::nudgeCancel(const Company& company)
 
 PointGrid::Cell* PointGrid::cell(const QString& companyId) const
 {
-    const auto it = cells_.find(companyId);
-    return it == cells_.end() ? nullptr : it->second;
+    const auto it = slots_.find(companyId);
+    return it == slots_.end() ? nullptr : it->second->cell;
 }
 
 std::vector<QString> PointGrid::cellIds() const

@@ -22,7 +22,8 @@ class Store;
 // points with the company's name and state word under it. A click acts by the company's grid
 // rule, a completed hold stops or cancels, and a short press on a starting point shows "Hold to
 // cancel" under it for 1.6 seconds (one company at a time). The name selects the company and
-// leaves the grid. Cells are kept by company id, so a press in progress outlives a new status.
+// leaves the grid. Cells are kept by company id, so a press in progress outlives a new status;
+// each is made when its row first scrolls into view.
 class PointGrid : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,8 @@ public:
     void nudgeCancel(const Company& company);
 
     // What a user sees: the company ids of the cells in order, a cell's switch, its name button
-    // and its caption under the state word (empty when none shows).
+    // and its caption under the state word (empty when none shows). A cell whose row has not
+    // been in view yet is not made: it has no switch and no button.
     std::vector<QString> cellIds() const;
     PointSwitch* pointSwitch(const QString& companyId) const;
     QWidget* nameButton(const QString& companyId) const;
@@ -47,16 +49,24 @@ public:
     QString shownWord(const QString& companyId) const;
     const std::optional<QString>& cancelHint() const { return cancelHint_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     class Cell;
+    class Slot;
 
     Cell* cell(const QString& companyId) const;
+    // Makes the cells of the rows in view that are not made yet, once the layout has settled.
+    void buildSoon();
+    void buildVisible();
 
     Store& store_;
     QScrollArea* scroll_;
     QWidget* block_;
     QGridLayout* grid_;
-    std::map<QString, Cell*> cells_;
+    std::map<QString, Slot*> slots_;
+    bool buildPending_ = false;
     std::vector<QString> order_;
     std::optional<QString> cancelHint_;
     QTimer* hintTimer_;

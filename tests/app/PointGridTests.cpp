@@ -4,6 +4,8 @@
 #include "PointSwitch.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace WindowPieces;
 
@@ -168,4 +170,25 @@ TEST_F(Grid, AGoneCompanyTakesItsCellWithIt)
     EXPECT_EQ(g->cellIds(), (std::vector<QString>{"cora", "acme"}));
     EXPECT_EQ(g->pointSwitch("cora"), cora.data());
     EXPECT_EQ(g->pointSwitch("beta"), nullptr);
+}
+
+TEST_F(Grid, CellsAreMadeAsTheirRowsScrollIntoView)
+{
+    std::vector<QJsonObject> companies;
+    for (const QString& id : QStringList{"a1", "a2", "b1", "b2", "c1", "c2", "d1", "d2", "e1", "e2"})
+        companies.push_back(StatusFixture::company(id, "stopped"));
+    start(companies);
+    auto g = grid();
+    ASSERT_TRUE(waitFor([&] { return g->pointSwitch("a1") != nullptr; }));
+    EXPECT_NE(g->pointSwitch("b2"), nullptr);
+    EXPECT_EQ(g->pointSwitch("e1"), nullptr);
+    EXPECT_EQ(g->cellIds().size(), 10u);
+
+    auto* scroll = g->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QPointer<PointSwitch> first = g->pointSwitch("a1");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitFor([&] { return g->pointSwitch("e2") != nullptr; }));
+    // The cells made before stay as they are.
+    EXPECT_EQ(g->pointSwitch("a1"), first.data());
 }
