@@ -62,12 +62,7 @@ QString appearanceTitle()
     return Ink::isDark() ? QStringLiteral("Light appearance") : QStringLiteral("Dark appearance");
 }
 
-// Starts an operation of the store and lets it run on its own; its outcome shows in the store.
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
-
+// An operation of the store, started and left to run on its own: its outcome shows in the store.
 template <typename T>
 void detach(QCoro::Task<T> task)
 {

@@ -4,6 +4,7 @@
 #include "GridToggle.h"
 #include "LauncherViewState.h"
 #include "LauncherWindow.h"
+#include "MoreList.h"
 #include "PanelRow.h"
 #include "TitleBar.h"
 
@@ -268,4 +269,18 @@ TEST_F(TitleBarInWindow, TheTitleAndMoreSwitchBetweenOpenPanelsAndCloseThem)
     pressAt(window, bar->gridToggle());
     EXPECT_TRUE(store->showingAll());
     EXPECT_EQ(bar->title(), "All companies");
+
+    // A row of the More menu closes it and acts; the menu is gone, the window stays.
+    pressAt(window, bar->moreButton());
+    auto* more = window.findChild<MoreList*>();
+    ASSERT_NE(more, nullptr);
+    pressAt(window, more->row("Light appearance"));
+    EXPECT_EQ(window.view().overlay(), std::nullopt);
+    EXPECT_FALSE(Ink::isDark());
+    pressAt(window, bar->moreButton());
+    more = window.findChild<MoreList*>();
+    ASSERT_NE(more, nullptr);
+    pressAt(window, more->row("Get Live's state..."));
+    EXPECT_EQ(window.findChild<MoreList*>(), nullptr);
+    EXPECT_EQ(window.view().sheet(), PageSheet::getLive());
 }
