@@ -16,17 +16,17 @@ namespace ResidentHandleExport {
 namespace {
 const QByteArray overwritePrompt = QByteArrayLiteral("Overwrite (y/n)? ");
 
-// Writes to the tool's input. A tool that has already ended is not an error here: its status
-// and output tell what happened.
+// Writes to the tool's input. A tool that has ended or no longer reads its input is not an
+// error here: its status and output tell what happened. A failed write is only a closed input,
+// and the tool may still show as running until its end is noticed, so it is never judged by it.
 void answer(QProcess& tool, const QByteArray& text)
 {
     if (tool.state() != QProcess::Running)
         return;
     tool.write(text);
     while (tool.bytesToWrite() > 0 && tool.state() == QProcess::Running) {
-        if (!tool.waitForBytesWritten(-1) && tool.state() == QProcess::Running
-            && tool.error() == QProcess::WriteError)
-            throw SystemError(QStringLiteral("Quorvane could not answer ssh-keygen: %1").arg(tool.errorString()));
+        if (!tool.waitForBytesWritten(-1))
+            return;
     }
 }
 }
