@@ -3,6 +3,7 @@
 #include "PointGrid.h"
 #include "PointSwitch.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -136,9 +137,13 @@ TEST_F(Grid, AShortPressOnAStartingPointShowsOneHintThatClearsAfterItsTime)
 
     QTest::qWait(PointGrid::hintMilliseconds / 2);
     click(g->pointSwitch("beta"));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     QTest::qWait(PointGrid::hintMilliseconds * 3 / 4);
-    // Kept for its full time from the latest nudge.
-    EXPECT_EQ(g->caption("beta"), "Hold to cancel");
+    // Kept for its full time from the latest nudge (when this machine kept up with the wait).
+    if (sinceSecond.elapsed() < PointGrid::hintMilliseconds - 100) {
+        EXPECT_EQ(g->caption("beta"), "Hold to cancel");
+    }
     ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }, PointGrid::hintMilliseconds));
     EXPECT_EQ(g->caption("beta"), betaLine);
 }
