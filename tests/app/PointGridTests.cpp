@@ -97,7 +97,8 @@ TEST_F(Grid, ACellKeepsItsSwitchAndItsPressAcrossANewStatus)
     settle();
     ASSERT_TRUE(point);
     EXPECT_EQ(g->pointSwitch("acme"), point.data());
-    EXPECT_TRUE(point->logic().pressed());
+    // Still held, or already held long enough to stop, when the new status took long.
+    EXPECT_TRUE(point->logic().pressed() || point->logic().stopping() || calls({"stop", "acme"}) > 0);
     ASSERT_TRUE(waitFor([&] { return point->logic().stopping() || calls({"stop", "acme"}) > 0; }, 3000));
     release(point);
     EXPECT_TRUE(engine.waitForCalls({"stop", "acme"}));
