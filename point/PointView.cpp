@@ -29,6 +29,23 @@ QEasingCurve easeInOut()
     return curve;
 }
 
+// The two stills mixed pixel by pixel, (1 - t) of `from` and t of `to`: copying `to` at opacity t
+// over `from` interpolates colour and coverage alike. Drawing them one over the other at those
+// opacities instead would let the ground show through both halfway.
+QImage crossFade(const QImage& from, const QImage& to, double t)
+{
+    QImage mix(to.size(), QImage::Format_ARGB32_Premultiplied);
+    mix.setDevicePixelRatio(to.devicePixelRatio());
+    mix.fill(Qt::transparent);
+    const QRectF whole(QPointF(0, 0), to.deviceIndependentSize());
+    QPainter painter(&mix);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(whole, from);
+    painter.setOpacity(t);
+    painter.drawImage(whole, to);
+    return mix;
+}
+
 } // namespace
 
 PointView::PointView(const PointState& state, const QColor& accent, double size, bool change,
@@ -288,13 +305,10 @@ void PointView::paintOrb(QPainter& painter)
         const QRectF square(0, 0, m_size, m_size);
         if (m_lastStill.isNull())
             m_lastStill = orbStill();
-        if (!m_fadingStill.isNull() && m_fade->state() == QAbstractAnimation::Running) {
-            const double t = m_fade->currentValue().toDouble();
-            painter.setOpacity(1 - t);
-            painter.drawImage(square, m_fadingStill);
-            painter.setOpacity(t);
-        }
-        painter.drawImage(square, m_lastStill);
+        if (!m_fadingStill.isNull() && m_fade->state() == QAbstractAnimation::Running)
+            painter.drawImage(square, crossFade(m_fadingStill, m_lastStill, m_fade->currentValue().toDouble()));
+        else
+            painter.drawImage(square, m_lastStill);
         return;
     }
     // Animating: the timeline's moment; hidden: the moment of the last update.

@@ -148,20 +148,31 @@ TEST(PointView, ReducedMotionHoldsStillFramesKeyedByState)
 TEST(PointView, ReducedMotionCrossFadesFromOneStillToTheNext)
 {
     ReduceMotion reduce(true);
-    auto view = shown(PointState::stopped(), 360);
-    const QImage before = view->grab().toImage();
-    view->setState(PointState::running());
-    settle(150);
-    const QImage during = view->grab().toImage();
-    settle(400);
-    const QImage after = view->grab().toImage();
-    // Halfway through, the centre lies between the stopped and the running still.
     const int c = 180;
-    const int b = qBlue(before.pixel(c, c));
-    const int d = qBlue(during.pixel(c, c));
-    const int a = qBlue(after.pixel(c, c));
-    ASSERT_NE(a, b);
-    EXPECT_TRUE((b < d && d < a) || (a < d && d < b)) << b << " " << d << " " << a;
+    // A view that starts running shows the running still without a fade.
+    const QRgb a = shown(PointState::running(), 360)->grab().toImage().pixel(c, c);
+    auto view = shown(PointState::stopped(), 360);
+    const QRgb b = view->grab().toImage().pixel(c, c);
+    ASSERT_NE(qBlue(a), qBlue(b));
+    view->setState(PointState::running());
+    // Every frame until the fade reaches the running still lies between the two stills in each
+    // channel (give or take rounding), and some frame lies strictly between them.
+    const auto within = [](int from, int to, int v, int slack) {
+        return std::min(from, to) - slack <= v && v <= std::max(from, to) + slack;
+    };
+    QElapsedTimer watchdog;
+    watchdog.start();
+    int between = 0;
+    for (QRgb d = b; d != a; settle(5)) {
+        ASSERT_LT(watchdog.elapsed(), 10000) << "the fade never reached the running still";
+        d = view->grab().toImage().pixel(c, c);
+        for (int shift : {16, 8, 0}) // red, green, blue
+            ASSERT_TRUE(within((b >> shift) & 0xff, (a >> shift) & 0xff, (d >> shift) & 0xff, 1))
+                << qRed(b) << "," << qGreen(b) << "," << qBlue(b) << " → " << qRed(d) << "," << qGreen(d) << ","
+                << qBlue(d) << " → " << qRed(a) << "," << qGreen(a) << "," << qBlue(a);
+        between += within(qBlue(b), qBlue(a), qBlue(d), -1) ? 1 : 0;
+    }
+    EXPECT_GT(between, 0) << "no frame showed the fade halfway";
 }
 
 TEST(PointView, AHiddenOrbHoldsTheFrameOfTheMomentItWasHidden)
