@@ -283,3 +283,26 @@ TEST_F(MoreMenu, TheRowsFollowTheStoreWhileTheMenuIsOpen)
     EXPECT_NE(m->row("Stop"), nullptr);
     EXPECT_EQ(m->titles(), titles());
 }
+
+TEST_F(MoreMenu, OpenLiveOpensTheLivePlacesAddressInTheBrowser)
+{
+    start({StatusFixture::company("acme", "stopped")});
+    EXPECT_FALSE(titles().contains("Open Live"));
+    PlaceView live;
+    live.name = "Live";
+    live.state = "ok";
+    live.appUrl = "https://acme.example/app";
+    live.studioUrl = "https://acme.example/studio";
+    store->places.put(QStringLiteral("acme"), std::vector<PlaceView>{live});
+    EXPECT_EQ(titles()[0], "Open Live");
+
+    FakeOpener opener;
+    DesktopOpener* before = DesktopOpener::setCurrent(&opener);
+    auto m = menu();
+    click(m->row("Open Live"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    settle();
+    EXPECT_EQ(events, QStringList{"close"});
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("https://acme.example/app")});
+    DesktopOpener::setCurrent(before);
+}
