@@ -10,6 +10,7 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QEvent>
 
 int QuorvaneApp::main(int argc, char** argv)
 {
@@ -84,6 +85,7 @@ QWidget* QuorvaneApp::openWindow(const QString& id)
             return nullptr;
         // A closed window is made afresh when it opens again.
         shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->installEventFilter(this);
         windows_[id] = shown;
     }
     if (shown->isMinimized())
@@ -115,6 +117,21 @@ void QuorvaneApp::setUpTray()
     menuBar_ = new MenuBarStatus(
         store(), [this] { openWindow(mainId); }, [] { QCoreApplication::quit(); });
     // Without a tray nothing could bring a hidden program back: the last window ends it.
-    QApplication::setQuitOnLastWindowClosed(
-        !menuBar_->trayAvailable() || AppDelegate::shouldTerminateAfterLastWindowClosed());
+    QApplication::setQuitOnLastWindowClosed(!trayUp() || AppDelegate::shouldTerminateAfterLastWindowClosed());
+}
+
+bool QuorvaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tray can come up after the program (a panel started later at login) or go away: whether
+    // the last window may end the program is asked as a window closes, not once at start.
+    if (event->type() == QEvent::Close)
+        QApplication::setQuitOnLastWindowClosed(!trayUp() || AppDelegate::shouldTerminateAfterLastWindowClosed());
+    return QObject::eventFilter(watched, event);
+}
+
+bool QuorvaneApp::trayUp() const
+{
+    if (trayUp_)
+        return trayUp_();
+    return menuBar_ && menuBar_->trayAvailable();
 }

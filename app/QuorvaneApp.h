@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 
 class AppDelegate;
@@ -47,12 +48,20 @@ public:
     // The tray icon with its panel and menu.
     MenuBarStatus* menuBar() const { return menuBar_; }
 
+    // Whether the desktop has a tray now (the tray icon's own answer unless a test sets one).
+    void setTrayCheck(std::function<bool()> trayUp) { trayUp_ = std::move(trayUp); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeWindow(const QString& id);
     void setUpTray();
+    bool trayUp() const;
 
     bool loginLaunch_;
     AppDelegate* delegate_;
     std::map<QString, QPointer<QWidget>> windows_;
     MenuBarStatus* menuBar_ = nullptr;
+    std::function<bool()> trayUp_;
 };

@@ -120,6 +120,30 @@ TEST_F(Application, OpensTheMainWindowAtStartAndTheOthersById)
     EXPECT_TRUE(waitFor([] { return !shownBoxes().empty(); }, 3000));
 }
 
+// A tray may come up after the program (a panel that starts later at login) or go away: closing
+// the last window asks whether one is there at that moment, not at start.
+TEST_F(Application, ClosingAWindowAsksWhetherATrayIsThereNow)
+{
+    engine.on({"status"}, statusReply({}));
+    LoginStartup::setAnswered(true);
+    QuorvaneApp app(false);
+    app.start();
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    bool trayUp = true;
+    app.setTrayCheck([&] { return trayUp; });
+    QPointer<QWidget> main = app.window(QuorvaneApp::mainId);
+    ASSERT_TRUE(main);
+    main->close();
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    trayUp = false;
+    main = app.openWindow(QuorvaneApp::mainId);
+    ASSERT_TRUE(main);
+    main->close();
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+}
+
 TEST_F(Application, AClosedMainWindowOpensAgainFresh)
 {
     engine.on({"status"}, statusReply({}));
