@@ -71,6 +71,7 @@ void MenuBarStatus::refresh()
 {
     const PointGlyph g = glyph(store_);
     icon_->set(g.running, g.needsYou);
+    followMenu();
 }
 
 void MenuBarStatus::activated(QSystemTrayIcon::ActivationReason reason)
@@ -89,41 +90,118 @@ void MenuBarStatus::openPanel()
     panel_->popUp(place.isValid() && !place.isEmpty() ? place.bottomLeft() : QCursor::pos());
 }
 
+namespace {
+
+// One line of the tray's menu.
+struct MenuLine {
+    enum class Act { none, show, stop, start, open, quit, separator };
+    QString text;
+    Act act = Act::none;
+    QString companyId;
+
+    friend bool operator==(const MenuLine&, const MenuLine&) = default;
+};
+
+std::vector<MenuLine> menuLines(const Store& store)
+{
+    using Act = MenuLine::Act;
+    std::vector<MenuLine> lines;
+    // The panel's actions, one line each: a company's Stop or Start, or opening the main window
+    // on a company that needs the user; the rest only say how the company is.
+    for (const Company& company : store.companies()) {
+        const Presence presence = store.presence(company);
+        const QString said = company.name + QStringLiteral(" · ") + presence.shortWord();
+        if (presence.tone() != Presence::Tone::plain)
+            lines.push_back({said, Act::show, company.id});
+        else if (store.busy.contains(company.id))
+            lines.push_back({said, Act::none, company.id});
+        else if (presence.holdStops)
+            lines.push_back({QStringLiteral("Stop ") + company.name, Act::stop, company.id});
+        else if (presence.clickStarts)
+            lines.push_back({QStringLiteral("Start ") + company.name, Act::start, company.id});
+        else
+            lines.push_back({said, Act::none, company.id});
+    }
+    if (store.companies().empty())
+        lines.push_back({QStringLiteral("No company on this computer yet."), Act::none, {}});
+    lines.push_back({{}, Act::separator, {}});
+    lines.push_back({QStringLiteral("Open Quorvane"), Act::open, {}});
+    lines.push_back({QStringLiteral("Quit"), Act::quit, {}});
+    return lines;
+}
+
+const Company* companyById(const Store& store, const QString& id)
+{
+    for (const Company& company : store.companies())
+        if (company.id == id)
+            return &company;
+    return nullptr;
+}
+
+} // namespace
+
 void MenuBarStatus::fillMenu()
 {
+    using Act = MenuLine::Act;
+    const std::vector<MenuLine> lines = menuLines(store_);
     menu_->clear();
-    // The panel's actions, one line each: a company's Stop or Start, or opening the main window
-    // on a company that needs the user.
-    for (const Company& company : store_.companies()) {
-        const Presence presence = store_.presence(company);
-        const QString id = company.id;
-        const QString word = presence.shortWord();
-        if (presence.tone() != Presence::Tone::plain) {
-            QAction* open = menu_->addAction(company.name + QStringLiteral(" · ") + word);
-            connect(open, &QAction::triggered, this, [this, id] { view_->showMain(id); });
-        } else if (store_.busy.contains(id)) {
-            menu_->addAction(company.name + QStringLiteral(" · ") + word)->setEnabled(false);
-        } else if (presence.holdStops) {
-            QAction* stop = menu_->addAction(QStringLiteral("Stop ") + company.name);
-            const Company copy = company;
-            connect(stop, &QAction::triggered, this, [this, copy] { store_.stop(copy); });
-        } else if (presence.clickStarts) {
-            QAction* start = menu_->addAction(QStringLiteral("Start ") + company.name);
-            const Company copy = company;
-            connect(start, &QAction::triggered, this, [this, copy] { store_.startPressed(copy); });
-        } else {
-            menu_->addAction(company.name + QStringLiteral(" · ") + word)->setEnabled(false);
+    for (const MenuLine& line : lines) {
+        if (line.act == Act::separator) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(line.text);
+        const QString id = line.companyId;
+        switch (line.act) {
+        case Act::none:
+            action->setEnabled(false);
+            break;
+        case Act::show:
+            connect(action, &QAction::triggered, this, [this, id] { view_->showMain(id); });
+            break;
+        // The company as the store knows it when the line is chosen.
+        case Act::stop:
+            connect(action, &QAction::triggered, this, [this, id] {
+                if (const Company* company = companyById(store_, id))
+                    store_.stop(*company);
+            });
+            break;
+        case Act::start:
+            connect(action, &QAction::triggered, this, [this, id] {
+                if (const Company* company = companyById(store_, id))
+                    store_.startPressed(*company);
+            });
+            break;
+        case Act::open:
+            connect(action, &QAction::triggered, this, [this] { view_->showMain(std::nullopt); });
+            break;
+        case Act::quit:
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            connect(action, &QAction::triggered, this, [this] {
+                if (quit_)
+                    quit_();
+            });
+            break;
+        case Act::separator:
+            break;
         }
     }
-    if (store_.companies().empty())
-        menu_->addAction(QStringLiteral("No company on this computer yet."))->setEnabled(false);
-    menu_->addSeparator();
-    QAction* open = menu_->addAction(QStringLiteral("Open Quorvane"));
-    connect(open, &QAction::triggered, this, [this] { view_->showMain(std::nullopt); });
-    QAction* quit = menu_->addAction(QStringLiteral("Quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, [this] {
-        if (quit_)
-            quit_();
-    });
+}
+
+void MenuBarStatus::followMenu()
+{
+    // Trays that draw the menu themselves may not ask before they show it: it follows the store,
+    // made again only when a line changes and never while it is open.
+    if (menu_->isVisible())
+        return;
+    const std::vector<MenuLine> lines = menuLines(store_);
+    QStringList shown;
+    for (QAction* action : menu_->actions())
+        shown << (action->isSeparator() ? QString() : action->text() + (action->isEnabled() ? "+" : "-"));
+    QStringList wanted;
+    for (const MenuLine& line : lines)
+        wanted << (line.act == MenuLine::Act::separator ? QString()
+                                                        : line.text + (line.act == MenuLine::Act::none ? "-" : "+"));
+    if (shown != wanted)
+        fillMenu();
 }

@@ -40,6 +40,7 @@ public:
 
 private:
     void refresh();
+    void followMenu();
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     Store& store_;

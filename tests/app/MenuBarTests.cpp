@@ -228,3 +228,21 @@ TEST_F(MenuBar, TheTraysMenuOffersThePanelsActions)
     s->menu().actions()[5]->trigger();
     EXPECT_EQ(events, (QStringList{"open main", "quit"}));
 }
+
+TEST_F(MenuBar, TheTraysMenuFollowsTheStoreWithoutBeingOpened)
+{
+    start({StatusFixture::company("acme", "running")});
+    auto s = status();
+    EXPECT_EQ(s->menu().actions()[0]->text(), "Stop Acme");
+    showStatus({StatusFixture::company("acme", "stopped"), StatusFixture::company("beta", "starting")});
+    settle();
+    ASSERT_GE(s->menu().actions().size(), 2);
+    EXPECT_EQ(s->menu().actions()[0]->text(), "Start Acme");
+    EXPECT_EQ(s->menu().actions()[1]->text(), "Beta · Starting");
+    EXPECT_FALSE(s->menu().actions()[1]->isEnabled());
+
+    // A line acts on the company as the store knows it when it is chosen.
+    engine.on({"start", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "starting")));
+    s->menu().actions()[0]->trigger();
+    EXPECT_TRUE(engine.waitForCalls({"start", "acme"}));
+}
