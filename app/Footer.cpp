@@ -48,6 +48,7 @@ Footer::Footer(Store& store, LauncherViewState& view, QWidget* parent)
 
     update_ = new PlainButton(QStringLiteral("Update available"), fontSize, Ink::secondary, this);
     update_->setDot(updateDot);
+    update_->setDotOpacity(1);
     update_->setAccessibleDescription(QStringLiteral("Shows the new version"));
     connect(update_, &QAbstractButton::clicked, this, [this] { toggle(view_, WindowOverlay::update); });
 

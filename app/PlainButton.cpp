@@ -13,8 +13,8 @@ namespace {
 
 constexpr qreal dotSide = 6;
 constexpr qreal dotGap = 6;
-// The dot's colour is laid down at this opacity.
-constexpr qreal dotOpacity = 0.8;
+// The dot's colour is laid down at this opacity unless told otherwise.
+constexpr qreal defaultDotOpacity = 0.8;
 
 class PlainButtonAccessible : public QAccessibleWidget {
 public:
@@ -50,7 +50,7 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
 } // namespace
 
 PlainButton::PlainButton(const QString& text, qreal fontSize, InkPair ink, QWidget* parent)
-    : QAbstractButton(parent), ink_(ink)
+    : QAbstractButton(parent), ink_(ink), dotOpacity_(defaultDotOpacity)
 {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -73,6 +73,14 @@ void PlainButton::setDot(std::optional<InkPair> dot)
     dot_ = dot;
     if (resized)
         updateGeometry();
+    update();
+}
+
+void PlainButton::setDotOpacity(qreal opacity)
+{
+    if (opacity == dotOpacity_)
+        return;
+    dotOpacity_ = opacity;
     update();
 }
 
@@ -103,7 +111,7 @@ void PlainButton::paintEvent(QPaintEvent*)
         qreal x = (width() - textWidth - (dot_ ? dotSide + dotGap : 0)) / 2;
         if (dot_) {
             QColor color = dot_->color();
-            color.setAlphaF(float(color.alphaF() * dotOpacity));
+            color.setAlphaF(float(color.alphaF() * dotOpacity_));
             p.setPen(Qt::NoPen);
             p.setBrush(color);
             p.drawEllipse(QRectF(x, (height() - dotSide) / 2, dotSide, dotSide));

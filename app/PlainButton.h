@@ -7,7 +7,8 @@
 #include <optional>
 
 // A button that is its label alone: a text in one ink, optionally after a small coloured dot
-// (6 by 6, 6 points before the text). It dims while pressed and fades when disabled. Besides its
+// (6 by 6, 6 points before the text, at 80 % opacity unless told otherwise). It dims while
+// pressed and fades when disabled. Besides its
 // accessible name it carries an accessibility value (the footer's "online" and "not known").
 class PlainButton : public QAbstractButton {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
 
     void setDot(std::optional<InkPair> dot);
     const std::optional<InkPair>& dot() const { return dot_; }
+    void setDotOpacity(qreal opacity);
     InkPair ink() const { return ink_; }
 
     void setAccessibleValue(const QString& value);
@@ -30,5 +32,6 @@ protected:
 private:
     InkPair ink_;
     std::optional<InkPair> dot_;
+    qreal dotOpacity_;
     QString value_;
 };

@@ -140,6 +140,25 @@ TEST_F(FooterTest, UpdateAvailableShowsOnlyForANewerVersionThatWasNotPutOff)
     EXPECT_TRUE(waitFor([&] { return update()->isHidden(); }));
 }
 
+TEST_F(FooterTest, TheUpdateDotIsDrawnInFullWhileTheLiveDotIsDimmed)
+{
+    open({acme()});
+    store->places.put(QString("acme"), std::vector<PlaceView>{livePlace(true)});
+    store->choices.put(QString("acme"), offered({choice("1.5.0")}));
+    ASSERT_TRUE(waitFor([&] { return !update()->isHidden() && live()->dot() == Ink::green; }));
+    QTest::qWait(50);
+    // The middle of each 6-point dot, which sits at the start of its button.
+    const auto dotMiddle = [&](QWidget* button) {
+        const QImage shot = window->grab().toImage();
+        return shot.pixelColor(button->mapTo(window.get(), QPoint(3, button->height() / 2)));
+    };
+    const QColor updateDot = dotMiddle(update());
+    EXPECT_EQ(updateDot.name(), QColor(0x5B6BFF).name()) << "the update dot is at full opacity";
+    const QColor liveDot = dotMiddle(live());
+    EXPECT_NE(liveDot.name(), Ink::green.color().name()) << "the Live dot is at 80 % over the ground";
+    EXPECT_GT(liveDot.green(), liveDot.red());
+}
+
 TEST_F(FooterTest, EachButtonOpensItsCardASecondPressClosesItAndTheOtherSwitches)
 {
     open({acme()});
