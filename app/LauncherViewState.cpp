@@ -6,6 +6,8 @@ LauncherViewState::LauncherViewState(std::optional<WindowOverlay> overlay, QObje
     : QObject(parent), overlay_(overlay), hintTimer_(new QTimer(this))
 {
     hintTimer_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the hint lasts its full time after the last nudge.
+    hintTimer_->setTimerType(Qt::PreciseTimer);
     connect(hintTimer_, &QTimer::timeout, this, [this] {
         hint_.reset();
         emit changed();

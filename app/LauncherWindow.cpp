@@ -3,6 +3,7 @@
 #include "CompanyList.h"
 #include "CompanyStage.h"
 #include "FirstOpen.h"
+#include "Footer.h"
 #include "FloatingPanel.h"
 #include "LiveCard.h"
 #include "LocalConnect.h"
@@ -22,25 +23,48 @@
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QAbstractButton>
 #include <QKeyEvent>
 
 namespace {
 
+// The footer's button under a point of the window's content, if any: its Live word and update
+// notice switch between their cards even while one is open.
+QAbstractButton* footerButtonAt(QWidget* content, const QPoint& point)
+{
+    for (QWidget* w = content->childAt(point); w && w != content; w = w->parentWidget()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && qobject_cast<Footer*>(button->parentWidget()))
+            return button->isVisible() && button->isEnabled() ? button : nullptr;
+    }
+    return nullptr;
+}
+
 // Lies over the whole window while a panel is open: a click that reaches it, outside the panel,
-// closes the panel.
+// closes the panel, unless it lands on one of the footer's buttons, which then acts as pressed.
 class OverlayCatcher : public QWidget {
 public:
-    OverlayCatcher(LauncherViewState& view, QWidget* parent) : QWidget(parent), view_(view) {}
+    OverlayCatcher(LauncherViewState& view, QWidget* content, QWidget* parent)
+        : QWidget(parent), view_(view), content_(content)
+    {
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        view_.setOverlay(std::nullopt);
         event->accept();
+        // The content is a sibling: map through the window both lie in.
+        const QPoint point = content_->mapFrom(window(), mapTo(window(), event->position().toPoint()));
+        if (QAbstractButton* button = footerButtonAt(content_, point)) {
+            button->click();
+            return;
+        }
+        view_.setOverlay(std::nullopt);
     }
 
 private:
     LauncherViewState& view_;
+    QWidget* content_;
 };
 
 } // namespace
@@ -61,7 +85,7 @@ LauncherWindow::LauncherWindow(Store& store, OpenWindow openWindow, std::optiona
     // Above the drag area: its buttons take their presses, the rest of the row reaches the drag
     // area beneath.
     titleBar_ = new TitleBar(store_, *view_, this);
-    overlayLayer_ = new OverlayCatcher(*view_, this);
+    overlayLayer_ = new OverlayCatcher(*view_, contentHost_, this);
     overlayLayer_->hide();
 
     alert_ = new MessageAlert(store_, this);

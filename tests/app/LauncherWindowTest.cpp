@@ -2,11 +2,14 @@
 
 #include "FirstOpen.h"
 #include "FloatingPanel.h"
+#include "Footer.h"
 #include "LauncherWindow.h"
 #include "LeanButton.h"
 #include "PageReload.h"
+#include "PlainButton.h"
 #include "ProgressSpinner.h"
 #include "CompanyStage.h"
+#include "VersionChoices.h"
 #include "WindowDragArea.h"
 
 #include <QLabel>
@@ -206,6 +209,36 @@ TEST_F(MainWindow, EscapeAndAClickOutsideCloseTheOpenOverlay)
     ASSERT_TRUE(w.overlayLayer()->isVisible());
     QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, QPoint(220, 300));
     EXPECT_FALSE(w.view().overlay().has_value());
+}
+
+TEST_F(MainWindow, TheFooterButtonsSwitchCardsThroughTheLayerOverAnOpenCard)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    LauncherWindow& w = show();
+    VersionChoice newer;
+    newer.version = "1.5.0";
+    newer.runs = "live-first";
+    VersionChoices choices;
+    choices.choices = {newer};
+    store->choices.put(QString("acme"), choices);
+    Footer* footer = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        footer = w.findChild<Footer*>();
+        return footer && footer->isVisible() && !footer->updateButton()->isHidden();
+    }));
+    const auto centreOf = [&](QWidget* button) {
+        return w.overlayLayer()->mapFrom(&w, button->mapTo(&w, button->rect().center()));
+    };
+
+    w.view().setOverlay(WindowOverlay::live);
+    ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+    QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, centreOf(footer->updateButton()));
+    EXPECT_EQ(w.view().overlay(), WindowOverlay::update) << "the press switches to the update card";
+    QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, centreOf(footer->liveButton()));
+    EXPECT_EQ(w.view().overlay(), WindowOverlay::live) << "and back to the Live card";
+    QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, centreOf(footer->liveButton()));
+    EXPECT_FALSE(w.view().overlay().has_value()) << "the open card's own button closes it";
 }
 
 TEST_F(MainWindow, AnotherCompanyInheritsNoHintAndNoHandOffNote)
