@@ -108,10 +108,8 @@ function beginStart(c, now, fresh) {
 
 function start(c, now, fresh) {
   settle(c, now);
-  if (c.phase === 'problem') {
-    throw new DemoError(`The last start of ${c.name} failed. Dismiss it, then start again.`);
-  }
-  if (c.phase === 'stopped') beginStart(c, now, fresh);
+  // A start begins again from a failed one by itself: a login start sends no dismiss first.
+  if (c.phase === 'stopped' || c.phase === 'problem') beginStart(c, now, fresh);
 }
 
 function localStart(c, now) {

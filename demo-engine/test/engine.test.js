@@ -196,8 +196,9 @@ test('stop, start, dismiss and local-start move the companies between their stat
   const failed = company(home, 'demo-garden');
   assert.equal(failed.state, 'problem');
   assert.match(failed.problem, /demo engine/);
-  assert.match(call(home, ['start', 'demo-garden']).error, /Dismiss/);
   assert.match(call(home, ['open', 'demo-garden', 'studio', '--hand-back']).error, /did not start/);
+  // A start without a dismiss begins again from the failed one.
+  assert.equal(call(home, ['start', 'demo-garden']).state, 'starting');
 });
 
 test('open answers a local studio address only for a running company', () => {
