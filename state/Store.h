@@ -133,6 +133,8 @@ public:
     Published<std::optional<WorkbenchPage>> workbench{*this};
     // When the last status read began; null (the distant past) before the first.
     QDateTime lastAsked;
+    // The time the status poll goes by (lastAsked and the tick's rule); tests hold it still.
+    std::function<QDateTime()> pollClock = [] { return QDateTime::currentDateTimeUtc(); };
 
     // The companies of the last status; empty without one.
     const std::vector<Company>& companies() const;

@@ -70,14 +70,14 @@ bool Store::pollDue(bool active, const QDateTime& now, const QDateTime& lastAske
 
 void Store::pollTick()
 {
-    if (pollDue(applicationActive(), QDateTime::currentDateTimeUtc(), lastAsked))
+    if (pollDue(applicationActive(), pollClock(), lastAsked))
         statusRefresh.run(true, statusRead());
 }
 
 QCoro::Task<> Store::readStatus()
 {
     const QPointer<Store> self(this);
-    lastAsked = QDateTime::currentDateTimeUtc();
+    lastAsked = pollClock();
     const QUuid token = QUuid::createUuid();
     // While a Quick look change is in flight the read does not claim the token.
     if (!quickLookSettingPending())

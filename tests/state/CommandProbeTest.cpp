@@ -47,7 +47,7 @@ TEST_F(CommandProbe, AnswersThatAreNoUnknownCommandErrorChangeNothing)
 TEST_F(CommandProbe, AnEngineThatCannotStartChangesNothing)
 {
     qputenv("QUORVANE_NODE", QDir::tempPath().toLocal8Bit() + "/no-such-node");
-    store = std::make_unique<Store>();
+    store = makeStore();
     ASSERT_TRUE(waitFor([&] { return store->message().has_value(); }));
     EXPECT_TRUE(store->message()->startsWith("Quorvane cannot start its engine: "));
     EXPECT_TRUE(store->missing().empty());

@@ -4,6 +4,7 @@
 #include "FakeEngine.h"
 #include "StatusFixture.h"
 #include "Store.h"
+#include "StoreMaker.h"
 
 #include <QTest>
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         engine.on({"status"}, FakeEngine::Reply::json(StatusFixture::status({})));
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(engine.waitForCalls({"status"}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return store->statusRefresh.idle(); }, 10000));
     }

@@ -141,7 +141,7 @@ TEST_F(ConnectFlow, ARequestWaitingForConfirmationIsStagedAgainWithTheIdAloneAnd
         scoped.on(statusWords, statusReply({deviceCompany("acme")}));
         scoped.on(accessWords, FakeEngine::Reply::json(reading(word)));
         scoped.on(pendingWords, staged(confirmPage));
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         opener.opened.clear();
         PhaseLog log(*store, "acme");
@@ -343,7 +343,7 @@ TEST_F(ConnectFlow, AnAnswerThatDoesNotDecodeGivesItsOwnSentence)
             scoped.onCalls(accessWords, {first, FakeEngine::Reply::json(reading("failed"))});
             scoped.on(discoverWords, c.words == discoverWords ? c.reply : offer(true, {"device-possession"}));
             scoped.on(pendingWords, c.words == pendingWords ? c.reply : staged(confirmPage));
-            store = std::make_unique<Store>();
+            store = makeStore();
             ASSERT_TRUE(scoped.waitForCalls(statusWords));
 
             connect(fresh);
@@ -380,7 +380,7 @@ TEST_F(ConnectFlow, FailuresBeforeTheKeyAreWordedForTheUser)
         scoped.on(statusWords, statusReply({deviceCompany("acme")}));
         scoped.on(accessWords, FakeEngine::Reply::json(reading("request-required")));
         scoped.on(discoverWords, c.discovery);
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
 
         connect();
@@ -418,7 +418,7 @@ TEST_F(ConnectFlow, AnOfferOlderThanAMinuteIsAskedAgainBeforeTheRequest)
         scoped.on(statusWords, statusReply({deviceCompany("acme")}));
         scoped.on(accessWords, FakeEngine::Reply::json(reading("request-required")));
         scoped.onCalls(discoverWords, {offer(true, {"device-possession", "user-verification"}), c.newerOffer});
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         scoped.otherwise(staged(confirmPage));
         // The clock moves while the key is made: every reading of it after the first is later.
@@ -462,7 +462,7 @@ TEST_F(ConnectFlow, OnlyASecureConfirmationPageIsOpened)
         scoped.on(statusWords, statusReply({deviceCompany("acme")}));
         scoped.on(accessWords, FakeEngine::Reply::json(reading("awaiting_confirmation")));
         scoped.on(pendingWords, staged(c.url));
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         opener.opened.clear();
         opener.answer = c.systemOpens;

@@ -264,7 +264,7 @@ TEST_F(Control, AFailureLandsInTheMessageAndTheMarksStillClear)
         FakeEngine scoped;
         scoped.on(statusWords, statusReply({c.company}));
         scoped.on(c.words, c.reply);
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         ASSERT_TRUE(waitFor([&] { return store->statusRefresh.idle(); }));
 
@@ -322,7 +322,7 @@ TEST_F(Control, EachOperationSendsItsCommandsInOrder)
         scoped.on(statusWords, statusReply({c.company}));
         scoped.otherwise(FakeEngine::Reply::json(c.company));
         scoped.on(localStartWords, FakeEngine::Reply::json(QJsonObject{{"state", "starting"}}));
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         ASSERT_TRUE(waitFor([&] { return store->statusRefresh.idle(); }));
 

@@ -122,7 +122,7 @@ TEST_F(LocalAccess, OnlyAShownSetupRequiredThatCanDiscoverIsRediscovered)
         scoped.on(statusWords, statusReply({deviceCompany("acme")}));
         scoped.on(accessWords, FakeEngine::Reply::json(c.reading));
         scoped.on(discoverWords, offer(true, {"device-possession"}));
-        store = std::make_unique<Store>();
+        store = makeStore();
         ASSERT_TRUE(scoped.waitForCalls(statusWords));
         awaitTask(store->loadLocalAccess(record(deviceCompany("acme"))));
         EXPECT_EQ(scoped.callsOf(discoverWords).size(), size_t(c.discoveries));

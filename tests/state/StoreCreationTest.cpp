@@ -37,7 +37,7 @@ TEST_F(StoreCreation, ProbesTheCommandsThenReadsTheStatus)
 TEST_F(StoreCreation, WithoutStatusThereAreNoCompaniesAndNoCurrent)
 {
     engine.on({"status"}, FakeEngine::Reply().waitFor("status"));
-    store = std::make_unique<Store>();
+    store = makeStore();
     EXPECT_TRUE(store->companies().empty());
     EXPECT_EQ(store->current(), nullptr);
     EXPECT_TRUE(store->servers().empty());
@@ -65,7 +65,7 @@ TEST_F(StoreCreation, CurrentFallsBackToTheFirstCompanyAndServersFollowTheStatus
 TEST_F(StoreCreation, PointIsWarmOnceTheWarmUpReports)
 {
     std::function<void()> report;
-    store = std::make_unique<Store>([&](std::function<void()> done) { report = std::move(done); });
+    store = makeStore([&](std::function<void()> done) { report = std::move(done); });
     ASSERT_TRUE(report);
     QCoreApplication::processEvents();
     EXPECT_FALSE(store->pointWarm());
@@ -74,14 +74,14 @@ TEST_F(StoreCreation, PointIsWarmOnceTheWarmUpReports)
 
     // A report that finds the store gone does nothing.
     std::function<void()> late;
-    auto other = std::make_unique<Store>([&](std::function<void()> done) { late = std::move(done); });
+    auto other = makeStore([&](std::function<void()> done) { late = std::move(done); });
     other.reset();
     late();
 }
 
 TEST_F(StoreCreation, PointIsWarmWithoutAnythingToPrepare)
 {
-    store = std::make_unique<Store>();
+    store = makeStore();
     EXPECT_TRUE(waitFor([&] { return store->pointWarm(); }, 1000));
 }
 
@@ -118,7 +118,7 @@ TEST_F(StoreCreation, AnswersThatArriveAfterTheStoreIsGoneAreDropped)
 {
     engine.on({"status"}, FakeEngine::Reply().waitFor("status").line(StatusFixture::status({})));
     engine.on({"places", "acme"}, FakeEngine::Reply().waitFor("places").line(QJsonObject{{"places", QJsonArray{}}}));
-    store = std::make_unique<Store>();
+    store = makeStore();
     ASSERT_TRUE(engine.waitForCalls({"status"}));
     const auto read = track(store->refresh());
     const auto places = track(store->loadPlaces("acme"));

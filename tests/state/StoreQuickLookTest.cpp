@@ -23,7 +23,7 @@ class QuickLookSwitch : public StoreTest {};
 TEST_F(QuickLookSwitch, DisabledWithoutProblemBeforeTheFirstStatus)
 {
     engine.on(statusWords, FakeEngine::Reply().waitFor("status"));
-    store = std::make_unique<Store>();
+    store = makeStore();
     EXPECT_FALSE(store->developerMode());
     EXPECT_FALSE(DeveloperModeSwitch::enabled(*store));
     EXPECT_EQ(store->developerModeProblem(), std::nullopt);

@@ -196,15 +196,16 @@ TEST_F(StatusReading, ReadsBeginAtMostEveryTenSecondsWhileTheApplicationIsNotAct
 
     engine.on(statusWords, FakeEngine::Reply::json(statusOf({"acme"})));
     start();
-    // The tests run with an inactive application.
+    // The tests run with an inactive application, and the store's poll clock stands still.
+    const QDateTime at = store->pollClock();
     store->pollTick();
     QTest::qWait(200);
     EXPECT_EQ(calls(statusWords), 1);
 
     // An explicit read in between resets the wait; the read itself sets lastAsked.
-    store->lastAsked = now.addSecs(-11);
+    store->lastAsked = at.addSecs(-11);
     store->pollTick();
     ASSERT_TRUE(engine.waitForCalls(statusWords, 2));
     ASSERT_TRUE(waitFor([&] { return store->statusRefresh.idle(); }));
-    EXPECT_GE(store->lastAsked, now);
+    EXPECT_GE(store->lastAsked, at);
 }

@@ -4,6 +4,7 @@
 #include "FakeEngine.h"
 #include "StatusFixture.h"
 #include "Store.h"
+#include "StoreMaker.h"
 
 #include <QTest>
 
@@ -53,7 +54,7 @@ protected:
     // Makes the store and waits until its start task has read the status once.
     Store& start()
     {
-        store = std::make_unique<Store>();
+        store = makeStore();
         EXPECT_TRUE(engine.waitForCalls({"status"}));
         EXPECT_TRUE(waitFor([&] { return store->statusRefresh.idle(); }));
         return *store;
