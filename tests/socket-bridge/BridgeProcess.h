@@ -36,6 +36,7 @@ public:
     // The exit status once it has ended, or nothing when it still runs after the time.
     std::optional<int> exitStatus(std::chrono::milliseconds within = 5s);
     bool running();
+    pid_t pid() const { return pid_; }
     // Everything it wrote to standard error so far.
     std::string errors();
     // Whatever it wrote to standard output that no nextLine() has taken.

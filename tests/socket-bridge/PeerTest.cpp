@@ -1,8 +1,11 @@
 #include "BridgeFixture.h"
 
 #include <cerrno>
+#include <fstream>
 #include <string>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -135,6 +138,35 @@ pid_t waiter(const Pipe& until)
     return pid;
 }
 
+// Whether the bridge has taken its first look at the peer and waits for the rest of its line:
+// it holds the peer's /proc folder open and sleeps in read().
+bool lookedAt(pid_t bridge, pid_t peer)
+{
+    const std::string fds = "/proc/" + std::to_string(bridge) + "/fd";
+    const std::string folder = "/proc/" + std::to_string(peer);
+    DIR* dir = ::opendir(fds.c_str());
+    if (!dir)
+        return false;
+    bool holds = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        char target[64];
+        const std::string link = fds + "/" + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == folder) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (!holds)
+        return false;
+    // The system call it is in comes first, by number.
+    std::ifstream call("/proc/" + std::to_string(bridge) + "/syscall");
+    long number = -1;
+    call >> number;
+    return number == SYS_read;
+}
+
 // What happens to the peer while the bridge reads its line.
 enum class Meanwhile { nothing, newSession, exits, idTakenOver };
 
@@ -179,8 +211,12 @@ bool runPeer(Peer& test, Meanwhile meanwhile, Outcome& outcome, pid_t& peerPid)
     peerPid = peer;
     result.closeWrite();
 
-    // Time for the bridge to accept and take its first look at the peer.
-    pause(300ms);
+    // The bridge accepts and takes its first look at the peer before anything changes.
+    bool looked = false;
+    for (int attempt = 0; attempt < 2000 && !(looked = lookedAt(test.bridge->pid(), peer)); ++attempt)
+        pause(5ms);
+    if (!looked)
+        ADD_FAILURE() << "the bridge never looked at the peer";
     pid_t taker = -1;
     if (peerLeaves) {
         hold.closeWrite();
