@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "QuietRead.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -35,13 +36,8 @@ QCoro::Task<> Store::loadChoices(Company company, CancelToken cancel)
             words << QStringLiteral("--live") << match.captured(0);
     }
 
-    std::optional<VersionChoices> answer;
-    try {
-        std::optional<VersionChoices> read = co_await Engine::call<std::optional<VersionChoices>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // Silent: the missing entry says it all.
-    }
+    // A failed read is silent: the missing entry says it all.
+    std::optional<VersionChoices> answer = co_await quietRead<VersionChoices>(words);
     if (!self || cancel.cancelled())
         co_return;
     if (answer)

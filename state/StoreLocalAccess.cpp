@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "LocalDeviceTarget.h"
+#include "QuietRead.h"
 
 #include <QPointer>
 
@@ -33,13 +34,8 @@ QCoro::Task<> Store::readLocalAccess(Company company)
     const QPointer<Store> self(this);
     const QString id = company.id;
     const QStringList words = LocalDeviceTarget::ordinary.status(id);
-    std::optional<LocalAccessReading> reading;
-    try {
-        reading = co_await Engine::call<std::optional<LocalAccessReading>>(words);
-    } catch (const std::exception&) {
-        // A failed read keeps the last reading and says nothing.
-        reading.reset();
-    }
+    // A failed read keeps the last reading and says nothing.
+    std::optional<LocalAccessReading> reading = co_await quietRead<LocalAccessReading>(words);
     if (!self || !reading)
         co_return;
     take(*reading, id);

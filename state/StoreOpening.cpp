@@ -9,6 +9,7 @@
 #include "FileReveal.h"
 #include "HelpLogRecords.h"
 #include "OpenAnswer.h"
+#include "QuietRead.h"
 #include "SchemeHandlers.h"
 #include "TerminalRunner.h"
 
@@ -128,14 +129,9 @@ void Store::openFrame(const QString& word)
 QCoro::Task<> Store::loadLog(Company company)
 {
     const QPointer<Store> self(this);
-    std::optional<LogLines> answer;
-    try {
-        const QStringList words{QStringLiteral("log"), company.id, QStringLiteral("--lines"), QStringLiteral("300")};
-        std::optional<LogLines> read = co_await Engine::call<std::optional<LogLines>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // The lines already shown stay.
-    }
+    const QStringList words{QStringLiteral("log"), company.id, QStringLiteral("--lines"), QStringLiteral("300")};
+    // On a failed read the lines already shown stay.
+    std::optional<LogLines> answer = co_await quietRead<LogLines>(words);
     if (self && answer)
         logs.put(company.id, std::move(answer->lines));
 }

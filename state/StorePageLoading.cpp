@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "EngineCommands.h"
 #include "FailureText.h"
+#include "QuietRead.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -81,14 +82,9 @@ QCoro::Task<> Store::loadPlaces(QString companyId)
         co_return;
     const QPointer<Store> self(this);
 
-    std::optional<PlacesAnswer> answer;
-    try {
-        const QStringList words{QStringLiteral("places"), companyId};
-        std::optional<PlacesAnswer> read = co_await Engine::call<std::optional<PlacesAnswer>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // Kept only as the company's problem mark.
-    }
+    const QStringList words{QStringLiteral("places"), companyId};
+    // A failed read is kept only as the company's problem mark.
+    std::optional<PlacesAnswer> answer = co_await quietRead<PlacesAnswer>(words);
     if (!self)
         co_return;
 
@@ -146,14 +142,9 @@ QCoro::Task<> Store::loadChanges(QString companyId)
 QCoro::Task<> Store::loadFolders()
 {
     const QPointer<Store> self(this);
-    std::optional<FrameFolders> answer;
-    try {
-        const QStringList words{QStringLiteral("frame-folders")};
-        std::optional<FrameFolders> read = co_await Engine::call<std::optional<FrameFolders>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // Nothing changes.
-    }
+    const QStringList words{QStringLiteral("frame-folders")};
+    // A failed read changes nothing.
+    std::optional<FrameFolders> answer = co_await quietRead<FrameFolders>(words);
     if (self && answer)
         frameFolders = std::move(answer->folders);
 }

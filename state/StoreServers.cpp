@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "FailureText.h"
+#include "QuietRead.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -9,14 +10,9 @@
 QCoro::Task<> Store::loadServer(QString serverId)
 {
     const QPointer<Store> self(this);
-    std::optional<ServerDetailData> answer;
-    try {
-        const QStringList words{QStringLiteral("server-show"), serverId};
-        std::optional<ServerDetailData> read = co_await Engine::call<std::optional<ServerDetailData>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // The page keeps what it showed.
-    }
+    const QStringList words{QStringLiteral("server-show"), serverId};
+    // On a failed read the page keeps what it showed.
+    std::optional<ServerDetailData> answer = co_await quietRead<ServerDetailData>(words);
     if (self && answer)
         serverDetails.put(serverId, std::move(*answer));
 }
@@ -24,14 +20,9 @@ QCoro::Task<> Store::loadServer(QString serverId)
 QCoro::Task<> Store::loadNow(QString serverId)
 {
     const QPointer<Store> self(this);
-    std::optional<ServerNowData> answer;
-    try {
-        const QStringList words{QStringLiteral("server-now"), serverId};
-        std::optional<ServerNowData> read = co_await Engine::call<std::optional<ServerNowData>>(words);
-        answer = std::move(read);
-    } catch (const std::exception&) {
-        // The page keeps what it showed.
-    }
+    const QStringList words{QStringLiteral("server-now"), serverId};
+    // On a failed read the page keeps what it showed.
+    std::optional<ServerNowData> answer = co_await quietRead<ServerNowData>(words);
     if (self && answer)
         serverNow.put(serverId, std::move(*answer));
 }

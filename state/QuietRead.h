@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+
+// A read whose failure the store shows as "nothing new": an error answer, a run that cannot start
+// or an answer that does not fit all come back as none, the same as a null answer.
+template <typename T>
+QCoro::Task<std::optional<T>> quietRead(QStringList words)
+{
+    try {
+        std::optional<T> read = co_await Engine::call<std::optional<T>>(std::move(words));
+        co_return read;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
