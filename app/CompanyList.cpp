@@ -5,6 +5,7 @@
 #include "CompanyColors.h"
 #include "Ink.h"
 #include "InkLabel.h"
+#include "KeyedRows.h"
 #include "LookFont.h"
 #include "PanelDivider.h"
 #include "PanelRow.h"
@@ -123,11 +124,8 @@ void CompanyList::refresh()
     std::map<QString, Row*> kept;
     for (const Company& company : companies) {
         order << company.id;
-        Row* row = nullptr;
-        if (auto it = byId_.find(company.id); it != byId_.end()) {
-            row = it->second;
-            byId_.erase(it);
-        } else {
+        Row* row = takeRow(byId_, company.id);
+        if (!row) {
             row = new Row(this);
             const QString id = company.id;
             connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
@@ -136,17 +134,7 @@ void CompanyList::refresh()
         row->set(company, store_.presence(company), checked);
         kept[company.id] = row;
     }
-    for (auto& [id, row] : byId_)
-        delete row;
-    byId_ = std::move(kept);
-
-    if (order != order_) {
-        order_ = order;
-        for (const QString& id : order_) {
-            rows_->removeWidget(byId_[id]);
-            rows_->addWidget(byId_[id]);
-        }
-    }
+    settleRows(rows_, byId_, std::move(kept), order_, order);
     all_->setVisible(companies.size() >= 2);
     adjustSize();
 }

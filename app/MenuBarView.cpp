@@ -2,6 +2,7 @@
 
 #include "Ink.h"
 #include "InkLabel.h"
+#include "KeyedRows.h"
 #include "LookFont.h"
 #include "MenuCompanyRow.h"
 #include "PanelDivider.h"
@@ -76,26 +77,14 @@ void MenuBarView::refresh()
     std::map<QString, MenuCompanyRow*> kept;
     for (const Company& company : companies) {
         order.push_back(company.id);
-        MenuCompanyRow* row = nullptr;
-        if (auto it = byId_.find(company.id); it != byId_.end()) {
-            row = it->second;
-            byId_.erase(it);
+        MenuCompanyRow* row = takeRow(byId_, company.id);
+        if (row)
             row->setCompany(company);
-        } else {
+        else
             row = new MenuCompanyRow(store_, company, [this](const std::optional<QString>& id) { showMain(id); }, this);
-        }
         kept[company.id] = row;
     }
-    for (auto& [id, row] : byId_)
-        delete row;
-    byId_ = std::move(kept);
-    if (order != order_) {
-        order_ = order;
-        for (const QString& id : order_) {
-            rows_->removeWidget(byId_[id]);
-            rows_->addWidget(byId_[id]);
-        }
-    }
+    settleRows(rows_, byId_, std::move(kept), order_, order);
     empty_->setVisible(companies.empty());
     adjustSize();
     if (QWidget* panel = window(); panel != this && panel->isVisible())
