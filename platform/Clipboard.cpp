@@ -1,20 +1,18 @@
 #include "Clipboard.h"
 
 #include "QtClipboard.h"
+#include "ServiceSeam.h"
 
 namespace {
-Clipboard* chosen = nullptr;
+ServiceSeam<Clipboard, QtClipboard> seam;
 }
 
 Clipboard& Clipboard::current()
 {
-    static QtClipboard desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 Clipboard* Clipboard::setCurrent(Clipboard* clipboard)
 {
-    Clipboard* before = chosen;
-    chosen = clipboard;
-    return before;
+    return seam.choose(clipboard);
 }

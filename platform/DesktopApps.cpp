@@ -1,20 +1,18 @@
 #include "DesktopApps.h"
 
+#include "ServiceSeam.h"
 #include "XdgApps.h"
 
 namespace {
-DesktopApps* chosen = nullptr;
+ServiceSeam<DesktopApps, XdgApps> seam;
 }
 
 DesktopApps& DesktopApps::current()
 {
-    static XdgApps desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 DesktopApps* DesktopApps::setCurrent(DesktopApps* apps)
 {
-    DesktopApps* before = chosen;
-    chosen = apps;
-    return before;
+    return seam.choose(apps);
 }

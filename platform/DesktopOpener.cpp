@@ -1,12 +1,13 @@
 #include "DesktopOpener.h"
 
+#include "ServiceSeam.h"
 #include "XdgOpener.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-DesktopOpener* chosen = nullptr;
+ServiceSeam<DesktopOpener, XdgOpener> seam;
 }
 
 std::optional<QUrl> DesktopOpener::parseAddress(const QString& text)
@@ -52,13 +53,10 @@ bool DesktopOpener::openLocalPath(const QString& path)
 
 DesktopOpener& DesktopOpener::current()
 {
-    static XdgOpener desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 DesktopOpener* DesktopOpener::setCurrent(DesktopOpener* opener)
 {
-    DesktopOpener* before = chosen;
-    chosen = opener;
-    return before;
+    return seam.choose(opener);
 }

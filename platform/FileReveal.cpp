@@ -1,12 +1,13 @@
 #include "FileReveal.h"
 
 #include "FileManagerReveal.h"
+#include "ServiceSeam.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-FileReveal* chosen = nullptr;
+ServiceSeam<FileReveal, FileManagerReveal> seam;
 }
 
 bool FileReveal::reveal(const QString& path)
@@ -21,13 +22,10 @@ bool FileReveal::reveal(const QString& path)
 
 FileReveal& FileReveal::current()
 {
-    static FileManagerReveal desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 FileReveal* FileReveal::setCurrent(FileReveal* reveal)
 {
-    FileReveal* before = chosen;
-    chosen = reveal;
-    return before;
+    return seam.choose(reveal);
 }

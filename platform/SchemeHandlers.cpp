@@ -1,9 +1,10 @@
 #include "SchemeHandlers.h"
 
+#include "ServiceSeam.h"
 #include "XdgSchemeHandlers.h"
 
 namespace {
-SchemeHandlers* chosen = nullptr;
+ServiceSeam<SchemeHandlers, XdgSchemeHandlers> seam;
 
 bool isAsciiLetter(QChar c)
 {
@@ -29,13 +30,10 @@ bool SchemeHandlers::isWellFormed(const QString& scheme)
 
 SchemeHandlers& SchemeHandlers::current()
 {
-    static XdgSchemeHandlers desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 SchemeHandlers* SchemeHandlers::setCurrent(SchemeHandlers* handlers)
 {
-    SchemeHandlers* before = chosen;
-    chosen = handlers;
-    return before;
+    return seam.choose(handlers);
 }

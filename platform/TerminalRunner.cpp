@@ -1,12 +1,13 @@
 #include "TerminalRunner.h"
 
+#include "ServiceSeam.h"
 #include "TerminalEmulator.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-TerminalRunner* chosen = nullptr;
+ServiceSeam<TerminalRunner, TerminalEmulator> seam;
 }
 
 bool TerminalRunner::run(const QString& folder, const QStringList& command)
@@ -20,13 +21,10 @@ bool TerminalRunner::run(const QString& folder, const QStringList& command)
 
 TerminalRunner& TerminalRunner::current()
 {
-    static TerminalEmulator desktop;
-    return chosen ? *chosen : desktop;
+    return seam.current();
 }
 
 TerminalRunner* TerminalRunner::setCurrent(TerminalRunner* runner)
 {
-    TerminalRunner* before = chosen;
-    chosen = runner;
-    return before;
+    return seam.choose(runner);
 }
