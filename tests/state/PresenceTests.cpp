@@ -167,19 +167,27 @@ protected:
         };
     }
 
+    // Shows only this company, sets the store's fields for it, and hands its presence to `expect`.
+    template <typename Expect>
+    void presenceOf(const QJsonObject& shown, const std::vector<Setup>& fields, Expect expect)
+    {
+        clearCompanyFields();
+        const std::optional<Company> company = report(shown);
+        ASSERT_TRUE(company);
+        for (const Setup& set : fields)
+            set();
+        expect(store->presence(*company));
+    }
+
     void check(const std::vector<Case>& cases)
     {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            clearCompanyFields();
-            const std::optional<Company> company = report(c.company);
-            ASSERT_TRUE(company);
-            for (const Setup& set : c.fields)
-                set();
-            const Presence presence = store->presence(*company);
-            EXPECT_EQ(presence, c.want);
-            EXPECT_EQ(presence.gridClick(), c.grid);
-            EXPECT_EQ(presence.tone(), c.tone);
+            presenceOf(c.company, c.fields, [&c](const Presence& presence) {
+                EXPECT_EQ(presence, c.want);
+                EXPECT_EQ(presence.gridClick(), c.grid);
+                EXPECT_EQ(presence.tone(), c.tone);
+            });
         }
     }
 };
@@ -477,17 +485,13 @@ TEST_F(PresenceOfACompany, DerivedRulesOfWhatThePointDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearCompanyFields();
-        const std::optional<Company> company = report(c.company);
-        ASSERT_TRUE(company);
-        for (const Setup& set : c.fields)
-            set();
-        const Presence p = store->presence(*company);
-        EXPECT_EQ(p.holds(), c.holds);
-        EXPECT_EQ(p.clickOpensApp(), c.clickOpensApp);
-        EXPECT_EQ(p.clickConnects(), c.clickConnects);
-        EXPECT_EQ(p.runsPlainly(), c.runsPlainly);
-        EXPECT_EQ(p.shortWord(), c.shortWord);
+        presenceOf(c.company, c.fields, [&c](const Presence& p) {
+            EXPECT_EQ(p.holds(), c.holds);
+            EXPECT_EQ(p.clickOpensApp(), c.clickOpensApp);
+            EXPECT_EQ(p.clickConnects(), c.clickConnects);
+            EXPECT_EQ(p.runsPlainly(), c.runsPlainly);
+            EXPECT_EQ(p.shortWord(), c.shortWord);
+        });
     }
 }
 
