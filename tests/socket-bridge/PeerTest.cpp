@@ -138,8 +138,18 @@ pid_t waiter(const Pipe& until)
     return pid;
 }
 
-// Whether the bridge has taken its first look at the peer and waits for the rest of its line:
-// it holds the peer's /proc folder open and sleeps in read().
+// Where an open file descriptor of a process leads ("/proc/12", "socket:[345]").
+std::string fileOf(pid_t process, const std::string& fd)
+{
+    const std::string link = "/proc/" + std::to_string(process) + "/fd/" + fd;
+    char target[64];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Whether the bridge has taken its whole first look at the peer and waits for the rest of its
+// line: it holds the peer's /proc folder open and sleeps reading from the connection (not from
+// the peer's stat file, which it reads while it looks).
 bool lookedAt(pid_t bridge, pid_t peer)
 {
     const std::string fds = "/proc/" + std::to_string(bridge) + "/fd";
@@ -149,10 +159,7 @@ bool lookedAt(pid_t bridge, pid_t peer)
         return false;
     bool holds = false;
     while (const dirent* entry = ::readdir(dir)) {
-        char target[64];
-        const std::string link = fds + "/" + entry->d_name;
-        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-        if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == folder) {
+        if (fileOf(bridge, entry->d_name) == folder) {
             holds = true;
             break;
         }
@@ -160,11 +167,14 @@ bool lookedAt(pid_t bridge, pid_t peer)
     ::closedir(dir);
     if (!holds)
         return false;
-    // The system call it is in comes first, by number.
+    // The system call it is in, by number, then its first argument in hexadecimal.
     std::ifstream call("/proc/" + std::to_string(bridge) + "/syscall");
     long number = -1;
-    call >> number;
-    return number == SYS_read;
+    std::string fd;
+    call >> number >> fd;
+    if (number != SYS_read || fd.rfind("0x", 0) != 0)
+        return false;
+    return fileOf(bridge, std::to_string(std::stol(fd.substr(2), nullptr, 16))).rfind("socket:", 0) == 0;
 }
 
 // What happens to the peer while the bridge reads its line.
