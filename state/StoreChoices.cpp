@@ -1,7 +1,7 @@
 #include "Store.h"
 
 #include "Engine.h"
-#include "QuietRead.h"
+#include "EngineReads.h"
 
 #include <QPointer>
 #include <QRegularExpression>

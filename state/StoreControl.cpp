@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "EngineReads.h"
 #include "FailureText.h"
 
 #include <QGuiApplication>
@@ -270,29 +271,22 @@ QCoro::Task<> Store::backToReleased(Company company)
         co_return;
     tryActivities.put(id, TryActivity::returning);
 
-    std::optional<TrialStatus> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("try-change"), id, QStringLiteral("--stop")};
-        TrialStatus read = co_await Engine::call<TrialStatus>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("try-change"), id, QStringLiteral("--stop")};
+    EngineReading<TrialStatus> reading = co_await readOrFailure<TrialStatus>(words);
     if (!self)
         co_return;
 
-    if (answer) {
+    if (reading.answer) {
         // An older trial read still running is dropped when it answers.
         trialReads.erase(id);
-        trials.put(id, std::move(*answer));
+        trials.put(id, std::move(*reading.answer));
         trialProblems.remove(id);
         co_await refresh(false);
     } else {
         co_await loadTrial(id);
         if (!self)
             co_return;
-        message = failure;
+        message = reading.failure;
         co_await refresh(false);
     }
     if (!self)

@@ -1,8 +1,8 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "EngineReads.h"
 #include "LocalDeviceTarget.h"
-#include "QuietRead.h"
 
 #include <QPointer>
 

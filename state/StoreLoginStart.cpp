@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "EngineReads.h"
 #include "FailureText.h"
 #include "LoginStartChoice.h"
 
@@ -66,21 +67,15 @@ QCoro::Task<> Store::startLocalAtLogin(Company company)
     const QString id = company.id;
     busy.insert(id);
 
-    std::optional<LocalStartResult> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("local-start"), id};
-        LocalStartResult result = co_await Engine::call<LocalStartResult>(words);
-        answer = std::move(result);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("local-start"), id};
+    EngineReading<LocalStartResult> reading = co_await readOrFailure<LocalStartResult>(words);
     if (!self)
         co_return;
 
-    if (!answer) {
-        message = failure;
-    } else if (answer->state != QLatin1String("starting") && answer->state != QLatin1String("running")) {
+    if (!reading.answer) {
+        message = reading.failure;
+    } else if (reading.answer->state != QLatin1String("starting")
+        && reading.answer->state != QLatin1String("running")) {
         co_await refresh(false);
         if (!self)
             co_return;

@@ -5,11 +5,11 @@
 #include "DesktopApps.h"
 #include "DesktopOpener.h"
 #include "Engine.h"
+#include "EngineReads.h"
 #include "FailureText.h"
 #include "FileReveal.h"
 #include "HelpLogRecords.h"
 #include "OpenAnswer.h"
-#include "QuietRead.h"
 #include "SchemeHandlers.h"
 #include "TerminalRunner.h"
 
@@ -62,25 +62,18 @@ QUrl agentLink(const QString& brief, const QString& folder)
 
 QCoro::Task<> runOpen(QPointer<Store> self, QString companyId, QString target)
 {
-    std::optional<OpenAnswer> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("open"), companyId, target, QStringLiteral("--hand-back")};
-        OpenAnswer read = co_await Engine::call<OpenAnswer>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("open"), companyId, target, QStringLiteral("--hand-back")};
+    EngineReading<OpenAnswer> reading = co_await readOrFailure<OpenAnswer>(words);
     if (!self)
         co_return;
-    if (!answer) {
-        self->message = failure;
+    if (!reading.answer) {
+        self->message = reading.failure;
         co_return;
     }
-    if (!answer->url)
+    if (!reading.answer->url)
         co_return;
     // A refused or unparsable address opens nothing and is not reported.
-    if (const std::optional<QUrl> url = DesktopOpener::parseAddress(*answer->url))
+    if (const std::optional<QUrl> url = DesktopOpener::parseAddress(*reading.answer->url))
         DesktopOpener::current().open(*url, allowedSchemes(target));
 }
 

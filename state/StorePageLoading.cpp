@@ -2,8 +2,8 @@
 
 #include "Engine.h"
 #include "EngineCommands.h"
+#include "EngineReads.h"
 #include "FailureText.h"
-#include "QuietRead.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,24 +54,17 @@ QCoro::Task<> Store::loadTrial(QString companyId)
     const QUuid token = QUuid::createUuid();
     trialReads[companyId] = token;
 
-    std::optional<TrialStatus> answer;
-    QString failure;
-    try {
-        const QStringList words{tryChangeCommand, companyId, QStringLiteral("--status")};
-        TrialStatus read = co_await Engine::call<TrialStatus>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{tryChangeCommand, companyId, QStringLiteral("--status")};
+    EngineReading<TrialStatus> reading = co_await readOrFailure<TrialStatus>(words);
     if (!self || !holds(trialReads, companyId, token))
         co_return;
-    if (answer) {
-        trials.put(companyId, std::move(*answer));
+    if (reading.answer) {
+        trials.put(companyId, std::move(*reading.answer));
         trialProblems.remove(companyId);
-    } else if (isUnknownCommand(failure)) {
+    } else if (isUnknownCommand(reading.failure)) {
         missing.insert(tryChangeCommand);
     } else {
-        trialProblems.put(companyId, failure);
+        trialProblems.put(companyId, reading.failure);
     }
 }
 
@@ -119,22 +112,15 @@ QCoro::Task<> Store::loadChanges(QString companyId)
     }
     const QPointer<Store> self(this);
 
-    std::optional<ChangesAnswer> answer;
-    QString failure;
-    try {
-        const QStringList words{changesCommand, companyId};
-        ChangesAnswer read = co_await Engine::call<ChangesAnswer>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{changesCommand, companyId};
+    EngineReading<ChangesAnswer> reading = co_await readOrFailure<ChangesAnswer>(words);
     if (!self)
         co_return;
-    if (answer) {
-        changes.put(companyId, ChangesState::value(std::move(*answer)));
+    if (reading.answer) {
+        changes.put(companyId, ChangesState::value(std::move(*reading.answer)));
         co_return;
     }
-    if (isUnknownCommand(failure))
+    if (isUnknownCommand(reading.failure))
         missing.insert(changesCommand);
     changes.put(companyId, ChangesState::unavailable());
 }
@@ -158,23 +144,17 @@ QCoro::Task<> Store::loadLiveFolders(QString companyId)
     liveFolderReads[companyId] = token;
     tryRequestRevision = token;
 
-    std::optional<LiveFolders> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("frame-folders"), companyId};
-        LiveFolders read = co_await Engine::call<LiveFolders>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("frame-folders"), companyId};
+    EngineReading<LiveFolders> reading = co_await readOrFailure<LiveFolders>(words);
     if (!self || !holds(liveFolderReads, companyId, token))
         co_return;
-    if (!answer) {
-        liveFoldersProblem.put(companyId, QStringLiteral("The work folders could not be held against Live: ") + failure);
+    if (!reading.answer) {
+        liveFoldersProblem.put(
+            companyId, QStringLiteral("The work folders could not be held against Live: ") + reading.failure);
         co_return;
     }
-    std::optional<std::vector<TryRequest>> requests = answer->requests;
-    liveFolders.put(companyId, std::move(*answer));
+    std::optional<std::vector<TryRequest>> requests = reading.answer->requests;
+    liveFolders.put(companyId, std::move(*reading.answer));
     liveFoldersProblem.remove(companyId);
     if (tryRequestRevision == token && requests)
         tryRequests = std::move(requests);

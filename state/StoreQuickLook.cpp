@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "EngineReads.h"
 #include "FailureText.h"
 
 #include <QPointer>
@@ -51,21 +52,14 @@ QCoro::Task<> Store::setDeveloperMode(bool on)
     quickLookSettingRead.reset();
     quickLookSettingProblem = std::nullopt;
 
-    std::optional<QuickLookAnswer> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("try-change"), QStringLiteral("--quick-look"),
-            on ? QStringLiteral("on") : QStringLiteral("off")};
-        QuickLookAnswer read = co_await Engine::call<QuickLookAnswer>(words);
-        answer = read;
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("try-change"), QStringLiteral("--quick-look"),
+        on ? QStringLiteral("on") : QStringLiteral("off")};
+    EngineReading<QuickLookAnswer> reading = co_await readOrFailure<QuickLookAnswer>(words);
     if (!self)
         co_return;
-    if (answer)
-        quickLookAllowed = answer->quickLook;
+    if (reading.answer)
+        quickLookAllowed = reading.answer->quickLook;
     else
-        quickLookSettingProblem = failure;
+        quickLookSettingProblem = reading.failure;
     quickLookSettingPending = false;
 }

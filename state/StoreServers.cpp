@@ -1,8 +1,8 @@
 #include "Store.h"
 
 #include "Engine.h"
+#include "EngineReads.h"
 #include "FailureText.h"
-#include "QuietRead.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,22 +54,15 @@ QCoro::Task<> Store::loadApps(QString serverId)
     const QPointer<Store> self(this);
     const QString tag = QStringLiteral("apps:") + serverId;
     busy.insert(tag);
-    std::optional<AppsView> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("server-apps"), serverId};
-        AppsView read = co_await Engine::call<AppsView>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("server-apps"), serverId};
+    EngineReading<AppsView> reading = co_await readOrFailure<AppsView>(words);
     if (!self)
         co_return;
-    if (answer) {
-        serverApps.put(serverId, std::move(*answer));
+    if (reading.answer) {
+        serverApps.put(serverId, std::move(*reading.answer));
         appsProblem.remove(serverId);
     } else {
-        appsProblem.put(serverId, failure);
+        appsProblem.put(serverId, reading.failure);
     }
     busy.remove(tag);
 }

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineCommands.h"
+#include "EngineReads.h"
 #include "FailureText.h"
 
 #include <QGuiApplication>
@@ -83,25 +84,18 @@ QCoro::Task<> Store::readStatus()
     if (!quickLookSettingPending())
         quickLookSettingRead = token;
 
-    std::optional<ControlStatus> answer;
-    QString failure;
-    try {
-        const QStringList words{QStringLiteral("status")};
-        ControlStatus read = co_await Engine::call<ControlStatus>(words);
-        answer = std::move(read);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QStringList words{QStringLiteral("status")};
+    EngineReading<ControlStatus> reading = co_await readOrFailure<ControlStatus>(words);
     if (!self)
         co_return;
-    if (!answer) {
-        message = failure;
+    if (!reading.answer) {
+        message = reading.failure;
         co_return;
     }
 
-    if (quickLookSettingRead == token && quickLookAllowed() != answer->quickLookAllowed)
-        quickLookAllowed = answer->quickLookAllowed;
-    status = std::move(answer);
+    if (quickLookSettingRead == token && quickLookAllowed() != reading.answer->quickLookAllowed)
+        quickLookAllowed = reading.answer->quickLookAllowed;
+    status = std::move(reading.answer);
 
     // A company chosen while the read ran stays selected when the answer lists it.
     const std::vector<Company>& listed = status()->companies;

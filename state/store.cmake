@@ -12,7 +12,7 @@ list(APPEND STATE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlaceRecords.h
   ${CMAKE_CURRENT_LIST_DIR}/PlaceRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Published.h
-  ${CMAKE_CURRENT_LIST_DIR}/QuietRead.h
+  ${CMAKE_CURRENT_LIST_DIR}/EngineReads.h
   ${CMAKE_CURRENT_LIST_DIR}/StatusRefresh.h
   ${CMAKE_CURRENT_LIST_DIR}/StatusRefresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Store.h
