@@ -7,6 +7,39 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+constexpr int traySides[] = {16, 22, 24, 32, 48, 64};
+// The glyph keeps 2 points of room on every side of its 16.
+constexpr double glyphPadding = 2;
+
+// The tray icon: the glyph drawn smaller inside each size so its arc and edges are not cut off.
+QIcon trayIcon(const PointGlyph& glyph)
+{
+    const double inner = glyph.size / (glyph.size + 2 * glyphPadding);
+    QIcon icon;
+    for (int side : traySides)
+        for (qreal ratio : {1.0, 2.0}) {
+            QPixmap canvas(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::transparent);
+            QPixmap drawn = glyph.pixmap(side, ratio * inner);
+            drawn.setDevicePixelRatio(ratio);
+            const QSizeF drawnSize = drawn.deviceIndependentSize();
+            QPainter painter(&canvas);
+            painter.drawPixmap(QPointF((side - drawnSize.width()) / 2, (side - drawnSize.height()) / 2), drawn);
+            painter.end();
+            icon.addPixmap(canvas);
+        }
+    return icon;
+}
+
+} // namespace
 
 MenuBarStatus::MenuBarStatus(Store& store, std::function<void()> openMain, std::function<void()> quit, QObject* parent)
     : QObject(parent), store_(store), openMain_(std::move(openMain)), quit_(std::move(quit))
@@ -22,12 +55,12 @@ MenuBarStatus::MenuBarStatus(Store& store, std::function<void()> openMain, std::
     view_ = new MenuBarView(store_, openMain_, quit_);
     panel_->setContent(view_);
 
-    connect(icon_, &PointGlyphIcon::iconChanged, tray_, &QSystemTrayIcon::setIcon);
+    connect(icon_, &PointGlyphIcon::iconChanged, this, [this] { tray_->setIcon(trayIcon(icon_->glyph())); });
     connect(tray_, &QSystemTrayIcon::activated, this, &MenuBarStatus::activated);
     connect(&store_, &Store::changed, this, &MenuBarStatus::refresh);
     const PointGlyph first = glyph(store_);
     icon_->set(first.running, first.needsYou);
-    tray_->setIcon(icon_->icon());
+    tray_->setIcon(trayIcon(icon_->glyph()));
     fillMenu();
     // A tray that is not there swallows the icon without a word; shown anyway, it docks when a
     // tray comes up later (a panel that starts after the program at login). Whether one is there
@@ -130,14 +163,6 @@ std::vector<MenuLine> menuLines(const Store& store)
     return lines;
 }
 
-const Company* companyById(const Store& store, const QString& id)
-{
-    for (const Company& company : store.companies())
-        if (company.id == id)
-            return &company;
-    return nullptr;
-}
-
 } // namespace
 
 void MenuBarStatus::fillMenu()
@@ -162,13 +187,13 @@ void MenuBarStatus::fillMenu()
         // The company as the store knows it when the line is chosen.
         case Act::stop:
             connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = companyById(store_, id))
+                if (const Company* company = store_.listedCompany(id))
                     store_.stop(*company);
             });
             break;
         case Act::start:
             connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = companyById(store_, id))
+                if (const Company* company = store_.listedCompany(id))
                     store_.startPressed(*company);
             });
             break;

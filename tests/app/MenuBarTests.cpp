@@ -9,6 +9,7 @@
 #include "ProgressSpinner.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 
 using namespace WindowPieces;
@@ -245,4 +246,23 @@ TEST_F(MenuBar, TheTraysMenuFollowsTheStoreWithoutBeingOpened)
     engine.on({"start", "acme"}, FakeEngine::Reply::json(StatusFixture::company("acme", "starting")));
     s->menu().actions()[0]->trigger();
     EXPECT_TRUE(engine.waitForCalls({"start", "acme"}));
+}
+
+TEST_F(MenuBar, TheTrayIconKeepsTheWholeGlyphInsideItsPadding)
+{
+    start({StatusFixture::company("acme", "running"), StatusFixture::company("beta", "problem")});
+    auto s = status();
+    ASSERT_TRUE(s->shownGlyph().running && s->shownGlyph().needsYou);
+    for (int side : {16, 22, 32}) {
+        const QImage image = s->tray().icon().pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(image.width(), side);
+        // The arc and the ring's edge stay clear of the border, none of them cut off.
+        int onBorder = 0;
+        for (int i = 0; i < side; ++i)
+            onBorder += (qAlpha(image.pixel(i, 0)) > 0) + (qAlpha(image.pixel(i, side - 1)) > 0) +
+                        (qAlpha(image.pixel(0, i)) > 0) + (qAlpha(image.pixel(side - 1, i)) > 0);
+        EXPECT_EQ(onBorder, 0) << side;
+        // The dot still fills the middle.
+        EXPECT_GT(qAlpha(image.pixel(side / 2, side / 2)), 200) << side;
+    }
 }
