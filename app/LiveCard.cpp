@@ -27,16 +27,6 @@ void paint(QLabel* label, InkPair ink)
     label->setPalette(palette);
 }
 
-// The company as the last status reports it; the record the card was opened with when the status
-// no longer lists it.
-Company latest(const Store& store, const Company& company)
-{
-    for (const Company& c : store.companies())
-        if (c.id == company.id)
-            return c;
-    return company;
-}
-
 } // namespace
 
 LiveCard::LiveCard(Store& store, const Company& company, LauncherViewState& view, std::function<void()> close,
@@ -99,7 +89,9 @@ void LiveCard::paintLabels()
 
 void LiveCard::refresh()
 {
-    company_ = latest(store_, company_);
+    // The record the card was opened with stays when the status no longer lists the company.
+    if (const Company* listed = store_.listedCompany(company_.id))
+        company_ = *listed;
     const CompanyFacts facts = store_.facts(company_);
     live_->setText(facts.liveVersion().value_or(QStringLiteral("Not known yet")));
     here_->setText(company_.installed);
@@ -121,7 +113,8 @@ QString LiveCard::hereValue() const
 
 void LiveCard::openLive()
 {
-    const std::optional<QUrl> url = store_.facts(latest(store_, company_)).liveURL();
+    const Company* listed = store_.listedCompany(company_.id);
+    const std::optional<QUrl> url = store_.facts(listed ? *listed : company_).liveURL();
     if (url)
         DesktopOpener::current().open(*url, DesktopOpener::webSchemes());
     finish({});

@@ -163,14 +163,6 @@ std::vector<MenuLine> menuLines(const Store& store)
     return lines;
 }
 
-const Company* companyById(const Store& store, const QString& id)
-{
-    for (const Company& company : store.companies())
-        if (company.id == id)
-            return &company;
-    return nullptr;
-}
-
 } // namespace
 
 void MenuBarStatus::fillMenu()
@@ -195,13 +187,13 @@ void MenuBarStatus::fillMenu()
         // The company as the store knows it when the line is chosen.
         case Act::stop:
             connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = companyById(store_, id))
+                if (const Company* company = store_.listedCompany(id))
                     store_.stop(*company);
             });
             break;
         case Act::start:
             connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = companyById(store_, id))
+                if (const Company* company = store_.listedCompany(id))
                     store_.startPressed(*company);
             });
             break;

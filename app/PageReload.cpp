@@ -15,10 +15,7 @@ QCoro::Task<> reloadLoop(QPointer<Store> store, QString companyId, CancelToken c
     int pauseMs)
 {
     while (store && !cancel.cancelled()) {
-        const Company* listed = nullptr;
-        for (const Company& company : store->companies())
-            if (company.id == companyId)
-                listed = &company;
+        const Company* listed = store->listedCompany(companyId);
         // Gone from the status: the window follows another company (or none) next.
         if (!listed)
             co_return;

@@ -16,14 +16,6 @@ namespace {
 constexpr int inset = 16;
 constexpr int cornerRadius = 14;
 
-Company latest(const Store& store, const Company& company)
-{
-    for (const Company& c : store.companies())
-        if (c.id == company.id)
-            return c;
-    return company;
-}
-
 } // namespace
 
 UpdateCard::UpdateCard(Store& store, const Company& company, std::function<void()> close, QWidget* parent)
@@ -55,7 +47,8 @@ UpdateCard::UpdateCard(Store& store, const Company& company, std::function<void(
 
 void UpdateCard::refresh()
 {
-    company_ = latest(store_, company_);
+    if (const Company* listed = store_.listedCompany(company_.id))
+        company_ = *listed;
     const std::optional<VersionChoice> update = store_.facts(company_).update();
     text_->setText(QStringLiteral("Quorvane ") + (update ? update->version : QString())
                    + QStringLiteral(" is available. A Studio admin installs it on Live."));

@@ -76,16 +76,22 @@ const std::vector<Company>& Store::companies() const
     return status() ? status()->companies : noCompanies();
 }
 
+const Company* Store::listedCompany(const QString& id) const
+{
+    for (const Company& company : companies())
+        if (company.id == id)
+            return &company;
+    return nullptr;
+}
+
 const Company* Store::current() const
 {
     const std::vector<Company>& all = companies();
     if (all.empty())
         return nullptr;
-    if (selected()) {
-        for (const Company& company : all)
-            if (company.id == *selected())
-                return &company;
-    }
+    if (selected())
+        if (const Company* chosen = listedCompany(*selected()))
+            return chosen;
     return &all.front();
 }
 

@@ -138,6 +138,8 @@ public:
 
     // The companies of the last status; empty without one.
     const std::vector<Company>& companies() const;
+    // The company the last status lists under `id`; null when it does not list it.
+    const Company* listedCompany(const QString& id) const;
     // The selected company, else the first one of the status; null without any.
     const Company* current() const;
     // The servers of the last status; empty without one.

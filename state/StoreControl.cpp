@@ -243,12 +243,8 @@ QCoro::Task<> Store::stopForRequest(Company company, StopRequest kind)
         co_return;
     }
     // The start sees the state the stop left, a failed start that needs a dismiss included.
-    Company newest = std::move(company);
-    for (const Company& listed : companies())
-        if (listed.id == id) {
-            newest = listed;
-            break;
-        }
+    const Company* listed = listedCompany(id);
+    Company newest = listed ? *listed : std::move(company);
     co_await startPressed(std::move(newest));
 }
 

@@ -17,16 +17,6 @@ struct LocalStartResult {
     static LocalStartResult fromJson(const Json::Fields& f) { return {f.req<QString>("state")}; }
 };
 
-const Company* listed(const std::optional<ControlStatus>& status, const QString& id)
-{
-    if (!status)
-        return nullptr;
-    for (const Company& company : status->companies)
-        if (company.id == id)
-            return &company;
-    return nullptr;
-}
-
 } // namespace
 
 void Store::scheduleLoginStart()
@@ -46,7 +36,7 @@ QCoro::Task<> Store::startLoginCompanies(std::set<QString> companyIds)
     // A set holds its ids in ascending order.
     for (const QString& id : companyIds) {
         // The status is read again for each id: a company may have started meanwhile.
-        const Company* found = listed(status(), id);
+        const Company* found = listedCompany(id);
         if (!found || found->isLive() || busy.contains(id))
             continue;
         Company company = *found;
@@ -82,7 +72,7 @@ QCoro::Task<> Store::startLocalAtLogin(Company company)
         co_await loadLocalAccess(company);
         if (!self)
             co_return;
-        const Company* now = listed(status(), id);
+        const Company* now = listedCompany(id);
         const QString line = presence(now ? *now : company).line;
         message = company.name + QStringLiteral(" did not start. ")
             + (line.isEmpty() ? QStringLiteral("Open Quorvane to see what it needs.")
