@@ -8,11 +8,11 @@ list(APPEND STATE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChangesRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeveloperModeSwitch.h
   ${CMAKE_CURRENT_LIST_DIR}/DeveloperModeSwitch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineReads.h
   ${CMAKE_CURRENT_LIST_DIR}/FailureText.h
   ${CMAKE_CURRENT_LIST_DIR}/PlaceRecords.h
   ${CMAKE_CURRENT_LIST_DIR}/PlaceRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Published.h
-  ${CMAKE_CURRENT_LIST_DIR}/EngineReads.h
   ${CMAKE_CURRENT_LIST_DIR}/StatusRefresh.h
   ${CMAKE_CURRENT_LIST_DIR}/StatusRefresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Store.h
