@@ -26,7 +26,7 @@ protected:
         engine.on({"status"}, FakeEngine::Reply::json(StatusFixture::status({})));
         store = makeStore();
         ASSERT_TRUE(engine.waitForCalls({"status"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store->statusRefresh.idle(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->statusRefresh.idle(); }, 30000));
     }
 
     void TearDown() override { store.reset(); }

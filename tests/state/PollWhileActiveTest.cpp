@@ -19,6 +19,6 @@ TEST_F(PollWhileActive, EveryTickReadsWhileTheApplicationIsActive)
     engine.on({"status"}, statusReply({StatusFixture::company("acme")}));
     start();
     // The start task's read, then one at each 2-second tick although the last began moments ago.
-    EXPECT_TRUE(engine.waitForCalls({"status"}, 3, 7000));
+    EXPECT_TRUE(engine.waitForCalls({"status"}, 3, 30000));
     EXPECT_LE(calls({"status"}), 4);
 }

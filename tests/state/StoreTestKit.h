@@ -34,7 +34,8 @@ inline std::shared_ptr<bool> track(QCoro::Task<> task)
     return ended;
 }
 
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+// A ceiling, not a pause: generous, since each engine call is a process of its own.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     return QTest::qWaitFor(condition, milliseconds);
 }

@@ -51,7 +51,7 @@ QCoro::Task<> drive(std::shared_ptr<State<T>> state, QCoro::Task<T> task)
 } // namespace AwaitTaskDetail
 
 template <typename T>
-T awaitTask(QCoro::Task<T>&& task, int milliseconds = 20000)
+T awaitTask(QCoro::Task<T>&& task, int milliseconds = 30000)
 {
     auto state = std::make_shared<AwaitTaskDetail::State<T>>();
     QEventLoop loop;

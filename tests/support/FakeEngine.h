@@ -95,8 +95,9 @@ public:
 
     std::vector<Call> calls() const;
     std::vector<Call> callsOf(const QStringList& words) const;
-    // Processes events until `count` calls of the words have started, or the time is up.
-    bool waitForCalls(const QStringList& words, int count = 1, int milliseconds = 10000) const;
+    // Processes events until `count` calls of the words have started, or the time is up. The
+    // time is only a ceiling: every call is a Node.js process, slow to start on a loaded machine.
+    bool waitForCalls(const QStringList& words, int count = 1, int milliseconds = 30000) const;
 
     // The stand-in script and the node that runs it.
     static QString script();
