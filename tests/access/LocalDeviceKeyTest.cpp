@@ -359,8 +359,7 @@ TEST(LocalDeviceKey, ExportAnswersEveryPromptAndKeepsTheMatchingHandle)
         {"match after the last prompt", {"ask", "put 1", prompt, "ask", "put 2"}, false,
          {"answer []", "answer [y]"}, 1, "(no failure)"},
         // An answer the tool no longer reads is no failure: its status and folder tell.
-        {"tool stops reading", {"ask", "put 1", "close", prompt, "pause", "put 2"}, true, {"answer []"}, 1,
-         "(no failure)"},
+        {"tool stops reading", {"ask", "put 1", "close", prompt, "pause"}, true, {"answer []"}, 1, "(no failure)"},
         {"tool fails", {"ask", "put 1", "exit 3"}, true, {"answer []"}, 0,
          "macOS could not export the device’s SSH handle (exit 3)."},
         {"nothing matches", {"ask", "put 2"}, true, {"answer []"}, 0,
