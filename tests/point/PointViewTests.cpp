@@ -22,6 +22,20 @@ void settle(int ms = 30)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until `done` holds, for at most `ms`.
+template <typename F>
+bool settleUntil(F done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 // A view on screen, as a window of its own.
 std::unique_ptr<PointView> shown(const PointState& state, double size)
 {
@@ -178,23 +192,33 @@ TEST(PointView, ReducedMotionCrossFadesFromOneStillToTheNext)
 TEST(PointView, AHiddenOrbHoldsTheFrameOfTheMomentItWasHidden)
 {
     auto view = shown(PointState::stopped(), 360);
-    auto rendered = [&] {
+    const QPoint c(180, 200);
+    auto blue = [&] {
         QImage shot(view->size(), QImage::Format_ARGB32_Premultiplied);
         shot.fill(Qt::transparent);
         view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-        return shot;
+        return qBlue(shot.pixel(c));
     };
-    const QImage stopped = rendered();
-    // Coming alive takes a few seconds; by the time the window goes away it is well on its way.
+    const int stopped = blue();
+    // Coming alive takes a few seconds, the blue here rising all the way; by the time the window
+    // goes away it is well on its way.
     view->setState(PointState::running());
     settle(1500);
-    const QImage live = rendered();
+    const int live = blue();
     view->hide();
-    settle();
-    ASSERT_FALSE(view->animating());
-    const QImage hidden = rendered();
-    const QPoint c(180, 200);
-    ASSERT_GT(qBlue(live.pixel(c)), qBlue(stopped.pixel(c)) + 20);
-    EXPECT_NEAR(qBlue(hidden.pixel(c)), qBlue(live.pixel(c)), 12)
-        << "not the frame of when the state changed";
+    ASSERT_TRUE(settleUntil([&] { return !view->animating(); })) << "the hidden orb went on animating";
+    const int hidden = blue();
+    settle(200);
+    EXPECT_EQ(blue(), hidden) << "the hidden orb moved on";
+    // Shown again, it carries on from where coming alive has got to by now.
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(settleUntil([&] { return view->animating(); }));
+    const int later = blue();
+    ASSERT_GT(live, stopped + 20);
+    // A loaded machine can stall between any two steps (and the last frame shown can lag the
+    // clock), so the moment the orb went out of sight is only known to lie between the frame
+    // shown before and the one shown after; the slack is rounding.
+    EXPECT_GE(hidden, live - 2) << "not the frame of the moment it was hidden";
+    EXPECT_LE(hidden, later + 2) << "a frame from after the moment it was hidden";
 }
