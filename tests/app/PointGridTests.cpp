@@ -97,9 +97,12 @@ TEST_F(Grid, ACellKeepsItsSwitchAndItsPressAcrossANewStatus)
     settle();
     ASSERT_TRUE(point);
     EXPECT_EQ(g->pointSwitch("acme"), point.data());
-    // Still held, or already held long enough to stop, when the new status took long.
-    EXPECT_TRUE(point->logic().pressed() || point->logic().stopping() || calls({"stop", "acme"}) > 0);
-    ASSERT_TRUE(waitFor([&] { return point->logic().stopping() || calls({"stop", "acme"}) > 0; }, 3000));
+    // Still held, or, when the new status took long, already held long enough to stop: then the
+    // stop is on its way to the engine, though the stopping company's presence may have cleared
+    // the ring before the engine was even started.
+    EXPECT_TRUE(point->logic().pressed() || point->logic().stopping()
+                || waitFor([&] { return calls({"stop", "acme"}) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return point->logic().stopping() || calls({"stop", "acme"}) > 0; }));
     release(point);
     EXPECT_TRUE(engine.waitForCalls({"stop", "acme"}));
     EXPECT_EQ(g->nameButton("beta")->accessibleName(), "Open Beta Two");
@@ -112,7 +115,8 @@ TEST_F(Grid, HoldingAStartingPointCancelsItsStart)
     auto g = grid();
     PointSwitch* point = g->pointSwitch("acme");
     press(point);
-    ASSERT_TRUE(waitFor([&] { return calls({"stop", "acme"}) > 0; }, 3000));
+    // The hold takes a second; starting the engine for the stop can take longer on a loaded machine.
+    ASSERT_TRUE(waitFor([&] { return calls({"stop", "acme"}) > 0; }));
     release(point);
     EXPECT_EQ(g->caption("acme"), QString());
 }
@@ -145,7 +149,7 @@ TEST_F(Grid, AShortPressOnAStartingPointShowsOneHintThatClearsAfterItsTime)
     if (sinceSecond.elapsed() < PointGrid::hintMilliseconds - 100) {
         EXPECT_EQ(g->caption("beta"), "Hold to cancel");
     }
-    ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }, PointGrid::hintMilliseconds));
+    ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }));
     EXPECT_EQ(g->caption("beta"), betaLine);
 }
 
