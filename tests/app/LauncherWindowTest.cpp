@@ -275,7 +275,7 @@ TEST_F(MainWindow, EachReloadReadsTheShownCompanyAgainById)
     engine.on(statusWords, statusReply({acme}));
     awaitTask(store->refresh());
     ASSERT_TRUE(store->current()->companyDataOnly.value_or(false));
-    EXPECT_TRUE(engine.waitForCalls({"versions", "acme"}, 1, 5000));
+    EXPECT_TRUE(engine.waitForCalls({"versions", "acme"}));
 }
 
 TEST_F(MainWindow, ReloadsAtOnceWhenAnotherCompanyIsShownAndStopsWhenClosed)
@@ -394,18 +394,23 @@ TEST_F(MainWindow, BecomingActiveRereadsAnAccessThatMayHaveMovedOnOutside)
     start();
     show();
     ASSERT_TRUE(waitFor([&] { return store->localAccess.contains(QString("clinic")); }));
-    // The window's own reads at opening are over.
-    QTest::qWait(1500);
+    // The window's own reads at opening are over, the one of its first activation by the system
+    // included: on a loaded machine one of them can take seconds to start.
+    ASSERT_TRUE(waitFor([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }));
+    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
     const int before = calls({"local-status", "clinic"});
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(engine.waitForCalls({"local-status", "clinic"}, before + 1));
 
     // While a connect flow runs, the flow reads the access itself.
+    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
     store->connecting.put(QString("clinic"), ConnectPhase::browser);
     const int during = calls({"local-status", "clinic"});
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(500);
+    // A read asked for would have started at once: once nothing runs, it would be in the log.
+    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
     EXPECT_EQ(calls({"local-status", "clinic"}), during);
     store->connecting.remove(QString("clinic"));
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,29 @@ namespace ShellTestKit {
 inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
 {
     return QTest::qWaitFor(condition, milliseconds);
+}
+
+// How many child processes this test has now: every engine command is one until it has ended.
+// Commands start as soon as they are asked for, so none running means every command asked for
+// so far has been logged by the stand-in and is over.
+inline int childProcesses()
+{
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.isEmpty() || !entry.front().isDigit())
+            continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid …", where the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (rest.size() > 1 && rest[1] == self)
+            ++count;
+    }
+    return count;
 }
 
 inline FakeEngine::Reply statusReply(const std::vector<QJsonObject>& companies)
