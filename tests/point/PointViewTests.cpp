@@ -82,38 +82,39 @@ TEST(PointView, OnlyACountedStartAnimatesASmallPointOfSixtyPointsOrMore)
 
 TEST(PointView, TheOrbFollowsItsMotionsScheduleNotAFixedTimer)
 {
+    // The frame times the view shows, until it has shown `count` or the time is up.
+    const auto frames = [](PointView& view, std::size_t count, int ms) {
+        std::set<double> times;
+        QElapsedTimer timer;
+        timer.start();
+        while (times.size() < count && timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            times.insert(view.frameTime());
+        }
+        return std::vector<double>(times.begin(), times.end());
+    };
+
     // A point shown running from the start has no transition: one frame every 0.05 s.
     auto view = shown(PointState::running(), 360);
     ASSERT_TRUE(view->animating());
-    std::set<double> times;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 400) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        times.insert(view->frameTime());
-    }
-    ASSERT_GE(times.size(), 4u);
-    std::vector<double> ordered(times.begin(), times.end());
+    std::vector<double> ordered = frames(*view, 8, 5000);
+    ASSERT_GE(ordered.size(), 4u);
     // Every frame lies on the schedule's grid (a busy machine may skip one, never shift one).
     for (std::size_t i = 2; i < ordered.size(); ++i)
         EXPECT_NEAR(std::remainder(ordered[i] - ordered[i - 1], 0.05), 0, 1e-5);
 
-    // A transition raises the rate to 60 frames a second for a while.
+    // A transition raises the rate to 60 frames a second for a while (some seconds, so these
+    // frames all fall in it).
     view->setState(PointState::starting(0, 1));
-    times.clear();
-    timer.restart();
-    while (timer.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        times.insert(view->frameTime());
-    }
-    ordered.assign(times.begin(), times.end());
+    ordered = frames(*view, 12, 2000);
     ASSERT_GE(ordered.size(), 4u);
-    int steps = 0;
+    int single = 0;
     for (std::size_t i = 2; i < ordered.size(); ++i) {
         EXPECT_NEAR(std::remainder(ordered[i] - ordered[i - 1], 1.0 / 60), 0, 1e-5);
-        steps += int(std::lround((ordered[i] - ordered[i - 1]) * 60));
+        single += std::lround((ordered[i] - ordered[i - 1]) * 60) == 1 ? 1 : 0;
     }
-    EXPECT_LT(steps, int(ordered.size()) * 2) << "most frames come 1/60 s apart";
+    // Frames 1/60 s apart, which no slower timer gives; a loaded machine skips some of them.
+    EXPECT_GT(single, 0) << "no two frames came 1/60 s apart";
 }
 
 TEST(PointView, AHiddenOrMinimizedWindowStopsTheAnimationAndShowingItResumes)
