@@ -65,8 +65,8 @@ function decodes(value, record, words) {
   assert.deepEqual(check(value, Records[record]), [], `${words.join(' ')} as ${record}`);
 }
 
-function company(home, id) {
-  return call(home, ['status']).companies.find((c) => c.id === id);
+function company(home, id, extra) {
+  return call(home, ['status'], extra).companies.find((c) => c.id === id);
 }
 
 const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
@@ -138,14 +138,20 @@ test('the status answer holds companies in every state and one reaching Live thr
 
 test('a start counts its steps with the clock and then runs', async () => {
   const home = makeHome();
+  // Each look is a Node.js process; on a loaded machine one can take longer than a step, so the
+  // step is made long enough to be seen several times.
+  const t = Date.now();
+  call(home, ['status']);
+  const stepMs = Math.max(STEP_MS, 3 * (Date.now() - t));
+  const extra = { QUORVANE_DEMO_STEP_MS: String(stepMs) };
   const before = Date.now();
-  const asked = call(home, ['start', 'demo-bookshop']);
+  const asked = call(home, ['start', 'demo-bookshop'], extra);
   const after = Date.now();
   assert.equal(asked.state, 'starting');
   const seen = [];
   for (;;) {
     const t0 = Date.now();
-    const c = company(home, 'demo-bookshop');
+    const c = company(home, 'demo-bookshop', extra);
     const t1 = Date.now();
     if (c.state !== 'starting') {
       assert.equal(c.state, 'running');
@@ -153,13 +159,13 @@ test('a start counts its steps with the clock and then runs', async () => {
       break;
     }
     assert.equal(c.start.of, 4);
-    const low = Math.floor((t0 - after) / STEP_MS) + 1;
-    const high = Math.floor((t1 - before) / STEP_MS) + 1;
+    const low = Math.floor((t0 - after) / stepMs) + 1;
+    const high = Math.floor((t1 - before) / stepMs) + 1;
     assert.ok(c.start.step >= low && c.start.step <= high, `step ${c.start.step} not within ${low}..${high}`);
     assert.ok(c.start.line.length > 0);
     seen.push(c.start.step);
-    assert.ok(Date.now() - before < 10 * STEP_MS, 'the start ends');
-    await sleep(STEP_MS / 2);
+    assert.ok(Date.now() - before < 10 * stepMs, 'the start ends');
+    await sleep(stepMs / 4);
   }
   assert.ok(new Set(seen).size >= 3, `steps seen: ${seen}`);
   assert.deepEqual(seen, [...seen].sort((a, b) => a - b));
