@@ -397,20 +397,20 @@ TEST_F(MainWindow, BecomingActiveRereadsAnAccessThatMayHaveMovedOnOutside)
     // The window's own reads at opening are over, the one of its first activation by the system
     // included: on a loaded machine one of them can take seconds to start.
     ASSERT_TRUE(waitFor([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }));
-    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return EngineProcesses::children() == 0; }, 30000));
     const int before = calls({"local-status", "clinic"});
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(engine.waitForCalls({"local-status", "clinic"}, before + 1));
 
     // While a connect flow runs, the flow reads the access itself.
-    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return EngineProcesses::children() == 0; }, 30000));
     store->connecting.put(QString("clinic"), ConnectPhase::browser);
     const int during = calls({"local-status", "clinic"});
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(500);
     // A read asked for would have started at once: once nothing runs, it would be in the log.
-    ASSERT_TRUE(waitFor([] { return childProcesses() == 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return EngineProcesses::children() == 0; }, 30000));
     EXPECT_EQ(calls({"local-status", "clinic"}), during);
     store->connecting.remove(QString("clinic"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwaitTask.h"
+#include "EngineProcesses.h"
 #include "FakeEngine.h"
 #include "Ink.h"
 #include "LoginStartup.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,8 +17,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -31,32 +29,11 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace ShellTestKit {
 
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+// The time is only a ceiling, as long as the engine waits have: a chain of engine commands, each a
+// Node.js process, can take well over 10 seconds on a loaded machine.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     return QTest::qWaitFor(condition, milliseconds);
-}
-
-// How many child processes this test has now: every engine command is one until it has ended.
-// Commands start as soon as they are asked for, so none running means every command asked for
-// so far has been logged by the stand-in and is over.
-inline int childProcesses()
-{
-    const QByteArray self = QByteArray::number(qint64(getpid()));
-    int count = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.isEmpty() || !entry.front().isDigit())
-            continue;
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid …", where the name may hold spaces and brackets.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        if (rest.size() > 1 && rest[1] == self)
-            ++count;
-    }
-    return count;
 }
 
 inline FakeEngine::Reply statusReply(const std::vector<QJsonObject>& companies)
@@ -111,6 +88,7 @@ protected:
         store = std::make_unique<Store>(std::move(warm));
         EXPECT_TRUE(engine.waitForCalls({"status"}));
         EXPECT_TRUE(waitFor([&] { return store->statusRefresh.idle() && store->status() && store->pointWarm(); }));
+        EXPECT_TRUE(waitFor([&] { return EngineProcesses::commandsProbed(engine); }));
         return *store;
     }
 

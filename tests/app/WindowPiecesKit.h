@@ -6,12 +6,15 @@
 // The engine knows every optional command unless a test says otherwise.
 
 #include "AwaitTask.h"
+#include "EngineProcesses.h"
 #include "FakeEngine.h"
 #include "Ink.h"
 #include "StatusFixture.h"
 #include "Store.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 
@@ -28,12 +31,24 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace WindowPieces {
 
+// Lengthens the double-click interval while it lives, so two clicks a test means as one double
+// click stay one on a machine that stalls between them.
+struct SlowDoubleClick {
+    SlowDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000); }
+    ~SlowDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(before); }
+    SlowDoubleClick(const SlowDoubleClick&) = delete;
+    SlowDoubleClick& operator=(const SlowDoubleClick&) = delete;
+    const int before = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
+
 inline FakeEngine::Reply statusReply(const std::vector<QJsonObject>& companies)
 {
     return FakeEngine::Reply::json(StatusFixture::status(companies));
 }
 
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+// The time is only a ceiling, as long as the engine waits have: a chain of engine commands, each a
+// Node.js process, can take well over 10 seconds on a loaded machine.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     return QTest::qWaitFor(condition, milliseconds);
 }
@@ -73,6 +88,7 @@ protected:
         store = std::make_unique<Store>();
         EXPECT_TRUE(engine.waitForCalls({"status"}));
         EXPECT_TRUE(waitFor([&] { return store->status().has_value() && store->statusRefresh.idle(); }));
+        EXPECT_TRUE(waitFor([&] { return EngineProcesses::commandsProbed(engine); }));
         QCoreApplication::processEvents();
         return *store;
     }
@@ -86,6 +102,7 @@ protected:
         store = std::make_unique<Store>();
         EXPECT_TRUE(engine.waitForCalls({"status"}));
         EXPECT_TRUE(waitFor([&] { return store->status().has_value() && store->statusRefresh.idle(); }));
+        EXPECT_TRUE(waitFor([&] { return EngineProcesses::commandsProbed(engine); }));
         QCoreApplication::processEvents();
         return *store;
     }
