@@ -158,6 +158,8 @@ TEST_F(Grid, TheClickOfADoubleClickThatStartedACompanyShowsNoHint)
     start({StatusFixture::company("acme", "stopped")});
     engine.on({"start", "acme"}, FakeEngine::Reply().waitFor("start").line(StatusFixture::company("acme", "starting")));
     auto g = grid();
+    // This machine may be slow between the two clicks; the user's double click is slow too.
+    const SlowDoubleClick slow;
     click(g->pointSwitch("acme"));
     settle();
     // The start shows at once, so the second click lands on a starting point.

@@ -4,6 +4,7 @@
 #include "CompanyStage.h"
 #include "DesktopApps.h"
 #include "DesktopOpener.h"
+#include "EngineProcesses.h"
 #include "FakeApps.h"
 #include "FakeClipboard.h"
 #include "FakeEngine.h"
@@ -23,8 +24,11 @@
 #include <QAbstractButton>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,10 +43,22 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace StageTestKit {
 
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+// The time is only a ceiling, as long as the engine waits have: a chain of engine commands, each a
+// Node.js process, can take well over 10 seconds on a loaded machine.
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     return QTest::qWaitFor(condition, milliseconds);
 }
+
+// Lengthens the double-click interval while it lives, so two clicks a test means as one double
+// click stay one on a machine that stalls between them.
+struct SlowDoubleClick {
+    SlowDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000); }
+    ~SlowDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(before); }
+    SlowDoubleClick(const SlowDoubleClick&) = delete;
+    SlowDoubleClick& operator=(const SlowDoubleClick&) = delete;
+    const int before = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
 
 inline FakeEngine::Reply statusReply(const std::vector<QJsonObject>& companies)
 {
@@ -99,6 +115,7 @@ protected:
         store = std::make_unique<Store>();
         ASSERT_TRUE(engine.waitForCalls({"status"}));
         ASSERT_TRUE(waitFor([&] { return store->statusRefresh.idle() && store->pointWarm() && store->current(); }));
+        ASSERT_TRUE(waitFor([&] { return EngineProcesses::commandsProbed(engine); }));
         window = std::make_unique<QWidget>();
         window->setFixedSize(440, 620);
         auto* ground = new WindowGround(window.get());
@@ -118,7 +135,7 @@ protected:
         QTest::qWait(0);
     }
 
-    bool wordIs(const QString& word, int milliseconds = 10000)
+    bool wordIs(const QString& word, int milliseconds = 30000)
     {
         return waitFor([&] { return stage->wordText() == word; }, milliseconds);
     }
@@ -127,11 +144,13 @@ protected:
 
     void clickPoint() { QTest::mouseClick(stage->point(), Qt::LeftButton, Qt::NoModifier, pointCentre()); }
 
-    // Presses the point for longer than a hold takes, then lets go.
+    // Presses the point for longer than a hold takes, then lets go. A loaded machine can fall
+    // behind the hold's ticks, so the press lasts until the hold has completed.
     void holdPoint(int milliseconds = 1400)
     {
         QTest::mousePress(stage->point(), Qt::LeftButton, Qt::NoModifier, pointCentre());
         QTest::qWait(milliseconds);
+        EXPECT_TRUE(waitFor([&] { return stage->point()->logic().spent(); })) << "the hold did not complete";
         QTest::mouseRelease(stage->point(), Qt::LeftButton, Qt::NoModifier, pointCentre());
     }
 

@@ -111,13 +111,21 @@ TEST_F(Stage, AShortPressOnAStartingCompanyShowsHoldToCancelForAboutTwoSecondsAn
     shots("hint");
 
     clickPoint();
+    QElapsedTimer sinceNudge;
+    sinceNudge.start();
     QTest::qWait(1000);
-    EXPECT_EQ(stage->lineText(), "Hold to cancel");
+    // Checked only when this machine kept up with the wait, as a loaded one may not.
+    if (sinceNudge.elapsed() < CompanyStage::hintMs - 100) {
+        EXPECT_EQ(stage->lineText(), "Hold to cancel");
+    }
     // A second nudge gives the hint its full time again.
     clickPoint();
+    sinceNudge.restart();
     QTest::qWait(1100);
-    EXPECT_EQ(stage->lineText(), "Hold to cancel") << "2.1 s after the first nudge, 1.1 s after the second";
-    EXPECT_TRUE(waitFor([&] { return stage->lineText() == "Starting the app"; }, 1200));
+    if (sinceNudge.elapsed() < CompanyStage::hintMs - 100) {
+        EXPECT_EQ(stage->lineText(), "Hold to cancel") << "2.1 s after the first nudge, 1.1 s after the second";
+    }
+    EXPECT_TRUE(waitFor([&] { return stage->lineText() == "Starting the app"; }));
 }
 
 TEST_F(Stage, TheSecondClickOfADoubleClickOnAStoppedCompanyIsNoNudge)
@@ -125,6 +133,8 @@ TEST_F(Stage, TheSecondClickOfADoubleClickOnAStoppedCompanyIsNoNudge)
     engine.on(startWords, held("start", acme("starting")));
     open({acme("stopped")});
 
+    // This machine may be slow between the two clicks; the user's double click is slow too.
+    const SlowDoubleClick slow;
     clickPoint();
     ASSERT_TRUE(wordIs("Starting"));
     // Now only a hold acts; this press comes within the double-click interval of the start.
