@@ -1,4 +1,4 @@
-#include "WindowPiecesKit.h"
+#include "WindowWidgetsKit.h"
 
 #include "LeanButton.h"
 #include "MenuBarPanelWindow.h"

@@ -1,4 +1,4 @@
-#include "WindowPiecesKit.h"
+#include "WindowWidgetsKit.h"
 
 #include "FakeOpener.h"
 #include "LauncherViewState.h"

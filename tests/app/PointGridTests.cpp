@@ -1,4 +1,4 @@
-#include "WindowPiecesKit.h"
+#include "WindowWidgetsKit.h"
 
 #include "PointGrid.h"
 #include "PointSwitch.h"
