@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 using nlohmann::json;
 
 // One bridge listening on a socket in a private folder, with the test as its parent.
@@ -19,10 +17,6 @@ class BridgeFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        // The bridge drops clients without a session of their own; a test runner may start us
-        // in none.
-        if (::getsid(0) < 2)
-            ::setsid();
         bridge.emplace(BridgeProcess::listening(socketPath));
     }
 
