@@ -174,8 +174,12 @@ void PointSwitch::build(const PointSwitchPresence& presence, Action click, StopA
 
     m_focusWindow = QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        // Any window of the application giving up the focus abandons a press.
-        if (m_focusWindow)
+        // Any window of the application giving up the focus abandons a press, except to the
+        // switch's own window: a click there brings it forward, and on X11 and Wayland the press
+        // can arrive before the focus does.
+        const QWidget* own = this->window();
+        const bool toOwnWindow = window && own && window == own->windowHandle();
+        if (m_focusWindow && !toOwnWindow)
             m_logic->windowResignedKey();
         m_focusWindow = window;
     });

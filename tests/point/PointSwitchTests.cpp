@@ -343,3 +343,37 @@ TEST(PointSwitch, APressWhoseReleaseWentElsewhereIsAbandonedAtTheNextMove)
     clock->advanceBy(1.5);
     EXPECT_EQ(counts.stops + counts.clicks, 0);
 }
+
+TEST(PointSwitch, AClickThatBringsItsWindowForwardIsStillAClick)
+{
+    auto clock = std::make_shared<FakeSwitchClock>();
+    Counts counts;
+    QWidget other;
+    other.resize(100, 100);
+    shownAndExposed(other);
+    auto sw = makeSwitch(presence("running"), counts, clock);
+    shownAndExposed(*sw);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    // The press lands first; the window it lands in takes the focus after it.
+    QTest::mousePress(sw.get(), Qt::LeftButton, {}, QPoint(180, 180));
+    sw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sw.get()));
+    clock->advanceBy(0.2);
+    QTest::mouseRelease(sw.get(), Qt::LeftButton, {}, QPoint(180, 180));
+    clock->turn();
+    EXPECT_EQ(counts.clicks, 1);
+
+    // Another window taking the focus during a press still abandons it.
+    QTest::mousePress(sw.get(), Qt::LeftButton, {}, QPoint(180, 180));
+    clock->advanceBy(0.5);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(sw->view()->hold(), 0);
+    clock->advanceBy(1);
+    QTest::mouseRelease(sw.get(), Qt::LeftButton, {}, QPoint(180, 180));
+    clock->turn();
+    EXPECT_EQ(counts.clicks, 1);
+    EXPECT_EQ(counts.stops, 0);
+}
