@@ -4,6 +4,10 @@
 
 std::optional<std::string> requestLine(std::string_view request, long long group)
 {
+    // The reader stops at a NUL as if the input ended there, so a value followed by one would
+    // pass; JSON text never holds a NUL.
+    if (request.find('\0') != std::string_view::npos)
+        return std::nullopt;
     nlohmann::json value = nlohmann::json::parse(request.begin(), request.end(), nullptr,
                                                  /*allow_exceptions=*/false);
     // A failed parse gives a discarded value, which is neither.

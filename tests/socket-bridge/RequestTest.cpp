@@ -56,6 +56,9 @@ TEST_F(Request, AnythingButOneObjectOrArrayLineIsDroppedWithoutAWord)
         {"empty line", "\n", false},
         {"not JSON", "{\"a\":\n", false},
         {"invalid UTF-8 in a string", "[\"\xff\"]\n", false},
+        // A NUL ends the input for some JSON readers; what follows it is no JSON either.
+        {"NUL after the value", std::string("{\"a\":1}\0{\"b\":2}\n", 16), false},
+        {"NUL alone after the value", std::string("[]\0\n", 4), false},
         {"two requests in one write", "{\"a\":1}\n{\"b\":2}\n", false},
         {"bytes after the line feed", "{\"a\":1}\nx", false},
         {"line without a line feed, then the client closes its side", "{\"a\":1}", true},
