@@ -194,17 +194,23 @@ void LauncherWindow::placeOverlay()
     if (!overlay) {
         delete overlayPanel_;
         panelFor_.reset();
+        panelCompany_.reset();
         return;
     }
     overlayLayer_->raise();
     // The title bar's buttons stay pressable over an open panel: they switch to another panel or
     // close this one (only its buttons take the pointer; the rest reaches the layer beneath).
     titleBar_->raise();
-    // A card whose company went away goes with it; the overlay stays set until a click or Escape.
+    // A card speaks of the company shown now: one whose company went away goes with it (the
+    // overlay stays set until a click or Escape), and another company shown brings its own card.
     const bool needsCompany = *overlay == WindowOverlay::live || *overlay == WindowOverlay::update;
-    if (panelFor_ != overlay || (needsCompany && !store_.current())) {
+    const Company* current = store_.current();
+    const std::optional<QString> cardCompany =
+        needsCompany && current ? std::optional<QString>(current->id) : std::nullopt;
+    if (panelFor_ != overlay || cardCompany != panelCompany_) {
         delete overlayPanel_;
         panelFor_ = overlay;
+        panelCompany_ = cardCompany;
         overlayPanel_ = overlayPanel(*overlay);
         if (overlayPanel_) {
             overlayPanel_->setParent(overlayLayer_);

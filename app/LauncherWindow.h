@@ -76,6 +76,8 @@ private:
     QWidget* overlayLayer_;
     QPointer<QWidget> overlayPanel_;
     std::optional<WindowOverlay> panelFor_;
+    // The company the open card was made for; none for the other panels.
+    std::optional<QString> panelCompany_;
     MessageAlert* alert_;
     SheetHost* sheets_;
     PageReload* pageReload_;

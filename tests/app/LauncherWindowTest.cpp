@@ -5,6 +5,7 @@
 #include "Footer.h"
 #include "LauncherWindow.h"
 #include "LeanButton.h"
+#include "LiveCard.h"
 #include "PageReload.h"
 #include "PlainButton.h"
 #include "ProgressSpinner.h"
@@ -239,6 +240,35 @@ TEST_F(MainWindow, TheFooterButtonsSwitchCardsThroughTheLayerOverAnOpenCard)
     EXPECT_EQ(w.view().overlay(), WindowOverlay::live) << "and back to the Live card";
     QTest::mouseClick(w.overlayLayer(), Qt::LeftButton, {}, centreOf(footer->liveButton()));
     EXPECT_FALSE(w.view().overlay().has_value()) << "the open card's own button closes it";
+}
+
+TEST_F(MainWindow, AnOpenCardSpeaksOfTheCompanyShownNow)
+{
+    QJsonObject acme = StatusFixture::company("acme");
+    QJsonObject bolt = StatusFixture::company("bolt");
+    bolt["installed"] = "2.0.0";
+    engine.on(statusWords, statusReply({acme, bolt}));
+    start();
+    LauncherWindow& w = show();
+    ASSERT_TRUE(waitFor([&] { return w.content() == LauncherContent::company; }));
+    const auto shownCard = [&]() -> LiveCard* {
+        const auto cards = w.overlayLayer()->findChildren<LiveCard*>(Qt::FindDirectChildrenOnly);
+        return cards.isEmpty() ? nullptr : cards.front();
+    };
+    w.view().setOverlay(WindowOverlay::live);
+    ASSERT_TRUE(waitFor([&] { return shownCard() && shownCard()->hereValue() == "1.4.0"; }));
+
+    // Another company is shown (from the tray, say) while the card is open: the card is its.
+    store->selected = QString("bolt");
+    EXPECT_TRUE(waitFor([&] { return shownCard() && shownCard()->hereValue() == "2.0.0"; }))
+        << "the card still shows " << (shownCard() ? shownCard()->hereValue().toStdString() : "nothing");
+
+    // The shown company goes away and another comes in its place: the card follows again.
+    engine.on(statusWords, statusReply({acme}));
+    awaitTask(store->refresh());
+    EXPECT_TRUE(waitFor([&] { return store->current() && store->current()->id == "acme"; }));
+    EXPECT_TRUE(waitFor([&] { return shownCard() && shownCard()->hereValue() == "1.4.0"; }));
+    EXPECT_EQ(w.view().overlay(), WindowOverlay::live);
 }
 
 TEST_F(MainWindow, AnotherCompanyInheritsNoHintAndNoHandOffNote)
