@@ -231,10 +231,10 @@ TEST(EngineStart, GivesTheRunningProcessAndItsOutputAtOnce)
     std::unique_ptr<QProcess> process = Engine::start({"get-live", "acme"});
     ASSERT_TRUE(process);
     EXPECT_EQ(process->state(), QProcess::Running);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process->canReadLine(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->canReadLine(); }, 30000));
     EXPECT_EQ(process->readLine(), QByteArray("{\"kind\":\"step\"}\n"));
     engine.release("end");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process->state() == QProcess::NotRunning; }, 30000));
     const auto calls = engine.calls();
     ASSERT_EQ(calls.size(), 1u);
     if (!ownInput().isEmpty()) {

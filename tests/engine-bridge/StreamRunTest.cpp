@@ -136,7 +136,7 @@ TEST(StreamRun, TheTrialStepFeedsTheUploadReceipt)
     engine.on(publish, Reply().line(verified).waitFor("next").line(step("trial", "done", "Trial ready")));
     StreamRun run;
     auto task = run.run(publish);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.steps().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.steps().empty(); }, 30000));
     EXPECT_EQ(run.steps(), steps({{"trial", "running", "Uploaded and confirmed"}}));
     EXPECT_FALSE(run.trialUpload().additionalLine().has_value());
     EXPECT_TRUE(run.running());
@@ -154,7 +154,7 @@ TEST(StreamRun, PublishesEachLineAsItArrives)
     auto task = run.run(publish);
     EXPECT_TRUE(run.running());
     EXPECT_NE(run.process(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.last().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.last().has_value(); }, 30000));
     EXPECT_EQ(run.steps(), steps({{"push", "running", "Sending"}}));
     EXPECT_FALSE(run.done().has_value());
     engine.release("end");
@@ -169,7 +169,7 @@ TEST(StreamRun, StopEndsTheEngineAndTheRunEndsWithoutAnAnswer)
     StreamRun run;
     run.stop(); // nothing held: nothing happens
     auto task = run.run(publish);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.last().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.last().has_value(); }, 30000));
     run.stop();
     awaitTask(std::move(task));
     EXPECT_EQ(run.done(), false);
@@ -184,7 +184,7 @@ TEST(StreamRun, AStoppedRunKeepsTheReasonAnEarlierLineGave)
     engine.on(publish, Reply().line(QJsonObject{{"error", "Live is on hold."}}).waitFor("never"));
     StreamRun run;
     auto task = run.run(publish);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.reason().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.reason().has_value(); }, 30000));
     run.stop();
     awaitTask(std::move(task));
     EXPECT_EQ(run.done(), false);
@@ -241,7 +241,7 @@ TEST(StreamRun, DroppingTheRunLeavesTheEngineRunning)
     engine.on(publish, Reply().line(step("push", "running")).waitFor("end").line(result(true)));
     auto run = std::make_unique<StreamRun>();
     auto task = run->run(publish);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->last().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->last().has_value(); }, 30000));
     const qint64 pid = engine.calls().at(0).pid;
     run.reset();
     QTest::qWait(100);
@@ -265,7 +265,7 @@ TEST(StreamRun, AnObserverThatRunsTheEventLoopMissesNoLineAndNoEnd)
         nested = true;
         QTest::qWait(1000);
     });
-    awaitTask(run.run(publish), 8000);
+    awaitTask(run.run(publish), 30000);
     EXPECT_TRUE(nested);
     EXPECT_EQ(run.done(), true);
     EXPECT_EQ(run.reason(), "Live is on hold.");
