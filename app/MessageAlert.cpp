@@ -27,6 +27,8 @@ void MessageAlert::refresh()
     }
     auto* box = new QMessageBox(window_);
     box->setWindowTitle(QStringLiteral("Quorvane"));
+    // The sentence is shown as it is: an engine's or a company's text is never markup.
+    box->setTextFormat(Qt::PlainText);
     box->setText(*message);
     box->setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

@@ -176,6 +176,27 @@ TEST_F(MainWindow, TheAlertShowsTheMessageAndOkClearsIt)
     EXPECT_FALSE(store->message().has_value());
 }
 
+// What a label shows a reader, as the text it lays out.
+QString shownText(QLabel& label)
+{
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+    return label.selectedText();
+}
+
+TEST_F(MainWindow, TheAlertShowsAnEngineSentenceAsItIsEvenWhenItLooksLikeMarkup)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    show();
+    const QString sentence("Run <b>start</b> again &amp; then <a href=\"https://example.invalid\">open</a> it.");
+    store->message = sentence;
+    ASSERT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+    auto* label = shownBoxes().front()->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shownText(*label), sentence);
+}
+
 TEST_F(MainWindow, AnAlertClosedWithEscapeAlsoClearsTheMessage)
 {
     engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
