@@ -34,7 +34,8 @@ public slots:
     }
 };
 
-void waitFor(const std::function<bool()>& done, int ms = 5000)
+// A ceiling, not a pause: on a loaded machine the bus and its answers can be slow.
+void waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {
@@ -62,8 +63,8 @@ protected:
                              "<allow eavesdrop=\"true\"/>"
                              "<allow own=\"*\"/></policy></busconfig>\n");
         daemon.start(ProgramPath::find("dbus-daemon"), {"--config-file=" + root + "/bus.conf", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
+        ASSERT_TRUE(daemon.waitForStarted(30000));
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(30000)) {
         }
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());

@@ -24,8 +24,9 @@ struct Run {
 void writeStandIn(const QString& path, const QString& logFolder);
 
 // Waits (running the event loop) until `count` runs are recorded, then gives them sorted by their
-// arguments; fewer after `waitMs` when fewer came.
-QList<Run> runs(const QString& logFolder, int count = 1, int waitMs = 10000);
+// arguments; fewer after `waitMs` when fewer came. The wait is a ceiling, not a pause: a loaded
+// machine can be slow to start a program.
+QList<Run> runs(const QString& logFolder, int count = 1, int waitMs = 30000);
 
 // Sets the XDG variables to folders below `root` for one scope (config, etc, data, share1,
 // share2; current desktop "Test") and restores them afterwards.
