@@ -69,8 +69,11 @@ QLabel* LiveCard::fact(const QString& label, const QString& value, int above)
     row->setSpacing(0);
     auto* name = new QLabel(label, this);
     auto* shown = new QLabel(value, this);
-    for (QLabel* l : {name, shown})
+    for (QLabel* l : {name, shown}) {
         l->setFont(lookFont(factSize));
+        // Versions come from the engine: shown as they are, never as markup.
+        l->setTextFormat(Qt::PlainText);
+    }
     name->setProperty("ink", 0);
     shown->setProperty("ink", 1);
     row->addWidget(name, 0, Qt::AlignVCenter);

@@ -27,6 +27,8 @@ UpdateCard::UpdateCard(Store& store, const Company& company, std::function<void(
     text_ = new QLabel(this);
     text_->setFont(lookFont(13));
     text_->setWordWrap(true);
+    // The version comes from the engine: shown as it is, never as markup.
+    text_->setTextFormat(Qt::PlainText);
     column->addWidget(text_);
 
     row_ = new QWidget(this);

@@ -7,6 +7,7 @@
 #include "UpdateCard.h"
 
 #include <QAccessible>
+#include <QLabel>
 
 using namespace StageTestKit;
 
@@ -210,6 +211,40 @@ TEST_F(FooterTest, TheLiveCardShowsBothVersionsAndOpensLive)
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened.front(), QUrl("https://acme.example/")) << "the app address comes first";
     EXPECT_TRUE(waitFor([&] { return closed; }));
+}
+
+TEST_F(FooterTest, TheLiveCardShowsVersionsAsTheyAreEvenWhenTheyLookLikeMarkup)
+{
+    QJsonObject company = acme();
+    company["installed"] = "<b>1.4.0</b>";
+    open({company});
+    PlaceView live = livePlace(true);
+    live.verifiedRelease = VerifiedLiveRelease{"1.3.2 &amp; <i>rc</i>", "abc", "2026-12-01T10:00:00Z"};
+    store->places.put(QString("acme"), std::vector<PlaceView>{live});
+    LiveCard card(*store, store->companies().front(), *view, [] {});
+    ASSERT_TRUE(waitFor([&] { return card.liveValue() == "1.3.2 &amp; <i>rc</i>"; }));
+    card.resize(card.sizeHint());
+    card.show();
+
+    QStringList shown;
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+        shown << label->selectedText();
+    }
+    EXPECT_TRUE(shown.contains("<b>1.4.0</b>")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("1.3.2 &amp; <i>rc</i>")) << shown.join(" | ").toStdString();
+
+    store->choices.put(QString("acme"), offered({choice("1.5.0-<b>rc</b>")}));
+    ASSERT_TRUE(waitFor([&] { return store->facts(store->companies().front()).update().has_value(); }));
+    UpdateCard update(*store, store->companies().front(), [] {});
+    update.resize(update.sizeHint());
+    update.show();
+    auto* text = update.findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->selectedText(), "Quorvane 1.5.0-<b>rc</b> is available. A Studio admin installs it on Live.");
 }
 
 TEST_F(FooterTest, TheLiveCardOffersTheOwnerPasswordResetOnlyWithAServer)
