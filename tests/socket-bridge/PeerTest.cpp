@@ -305,7 +305,11 @@ TEST_F(Peer, ProcessIdTakenOverWhileTheLineIsReadIsNoticed)
         GTEST_SKIP() << "taking over a process id needs root";
     Outcome outcome = noEnd;
     pid_t peer = -1;
-    if (!runPeer(*this, Meanwhile::idTakenOver, outcome, peer))
+    // Another process that forks at the wrong moment takes the freed id first; try a new peer.
+    bool tookOver = false;
+    for (int attempt = 0; attempt < 20 && !tookOver; ++attempt)
+        tookOver = runPeer(*this, Meanwhile::idTakenOver, outcome, peer);
+    if (!tookOver)
         GTEST_SKIP() << "this system does not let the next process id be chosen";
     // The new process has the same user and the same session: only its identity tells.
     EXPECT_EQ(outcome, dropped) << "outcome " << static_cast<char>(outcome);
