@@ -11,7 +11,7 @@ namespace {
 
 const QByteArray showWord = QByteArrayLiteral("show\n");
 
-// The peer runs as this user; another user's process is not heard.
+// The peer runs as this user; another user's process is neither heard nor told anything.
 bool sameUser(const QLocalSocket& socket)
 {
     ucred peer{};
@@ -44,7 +44,7 @@ bool SingleInstance::handOff(int milliseconds) const
 {
     QLocalSocket socket;
     socket.connectToServer(path_);
-    if (!socket.waitForConnected(milliseconds))
+    if (!socket.waitForConnected(milliseconds) || !sameUser(socket))
         return false;
     socket.write(showWord);
     if (!socket.waitForBytesWritten(milliseconds))

@@ -10,6 +10,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <filesystem>
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace ShellTestKit;
 
 class OneCopy : public ShellTest {
@@ -46,6 +57,50 @@ TEST_F(OneCopy, WithNoCopyRunningNobodyTakesTheHandOffAndALeftSocketIsCleared)
     SingleInstance next(path());
     EXPECT_TRUE(next.listen());
     EXPECT_TRUE(SingleInstance(path()).handOff());
+}
+
+// A listener another user put at the path first is not taken for the running copy.
+TEST_F(OneCopy, AListenerOfAnotherUserIsToldNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root to start";
+    char open[] = "/tmp/qv.XXXXXX";
+    ASSERT_NE(::mkdtemp(open), nullptr);
+    ASSERT_EQ(::chmod(open, 0777), 0);
+    const std::string socketPath = std::string(open) + "/q";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+            || ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(2);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::chmod(socketPath.c_str(), 0777) != 0 || ::listen(fd, 1) != 0)
+            ::_exit(2);
+        (void)::write(ready[1], "r", 1);
+        const int client = ::accept(fd, nullptr, nullptr);
+        pollfd wait{client, POLLIN, 0};
+        char word[16];
+        const ssize_t got = ::poll(&wait, 1, 5000) == 1 ? ::read(client, word, sizeof word) : -1;
+        ::_exit(got == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the other user's listener did not start";
+    ::close(ready[0]);
+
+    EXPECT_FALSE(SingleInstance(QString::fromStdString(socketPath)).handOff(2000));
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's listener heard something";
+    std::filesystem::remove_all(open);
 }
 
 TEST_F(OneCopy, TheSocketIsTheUsersOwnInTheRuntimeFolder)
