@@ -318,6 +318,8 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
 
     hintTimer_ = new QTimer(this);
     hintTimer_->setSingleShot(true);
+    // A coarse timer may end up to 5 % early; the hint stays its full time after the last nudge.
+    hintTimer_->setTimerType(Qt::PreciseTimer);
     hintTimer_->setInterval(hintMilliseconds);
     connect(hintTimer_, &QTimer::timeout, this, [this] {
         cancelHint_.reset();

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <chrono>
+
 using namespace WindowPieces;
 
 class Grid : public PiecesTest {
@@ -151,6 +153,27 @@ TEST_F(Grid, AShortPressOnAStartingPointShowsOneHintThatClearsAfterItsTime)
     }
     ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }));
     EXPECT_EQ(g->caption("beta"), betaLine);
+}
+
+// The hint stays its full 1.6 s after the nudge, also when it would end just past a whole second
+// of the clock, where a timer that may round its end to a round moment would clear it early.
+TEST_F(Grid, TheHintStaysItsFullTimeAfterTheNudge)
+{
+    start({StatusFixture::company("acme", "starting")});
+    auto g = grid();
+    ASSERT_NE(g->pointSwitch("acme"), nullptr);
+    // The hint would end 40 to 65 ms after a whole second of the steady clock.
+    const auto fraction = [] {
+        using namespace std::chrono;
+        return int(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000);
+    };
+    ASSERT_TRUE(waitFor([&] { return fraction() >= 440 && fraction() < 465; }));
+    QElapsedTimer sinceNudge;
+    sinceNudge.start();
+    click(g->pointSwitch("acme"));
+    ASSERT_EQ(g->cancelHint(), "acme");
+    ASSERT_TRUE(waitFor([&] { return !g->cancelHint().has_value(); }));
+    EXPECT_GE(sinceNudge.elapsed(), PointGrid::hintMilliseconds);
 }
 
 TEST_F(Grid, TheClickOfADoubleClickThatStartedACompanyShowsNoHint)
