@@ -185,8 +185,10 @@ test('stop, start, dismiss and local-start move the companies between their stat
     [['dismiss', 'demo-garden'], 'stopped'],
     [['stop', 'demo-clinic'], 'stopped'],
   ];
+  // These starts must still be under way when looked at, however slow the machine.
+  const slow = { QUORVANE_DEMO_STEP_MS: '600000' };
   for (const [words, state] of table) {
-    assert.equal(call(home, words).state, state, words.join(' '));
+    assert.equal(call(home, words, slow).state, state, words.join(' '));
     assert.equal(company(home, words[1]).state, state, `status after ${words.join(' ')}`);
   }
   assert.deepEqual(call(home, ['local-start', 'demo-clinic']), { state: 'starting' });
