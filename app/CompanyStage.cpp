@@ -318,8 +318,11 @@ void CompanyStage::connectCompany(const Company& company, bool fresh)
 
 void CompanyStage::click(const Company& company, const Presence& presence)
 {
+    // A click on a company whose start or stop is stuck ends that command, and does nothing else.
+    if (store_.endStuckCommands(company.id))
+        return;
     if (presence.clickOpensApp()) {
-        store_.open(company, QStringLiteral("studio"));
+        store_.openByClick(company, QStringLiteral("studio"));
     } else if (presence.clickStarts) {
         store_.startPressed(company);
     } else if (!presence.clickConnects()) {

@@ -84,7 +84,10 @@ void LoginStartup::setEnabled(bool on, const QString& givenProgram)
             "X-GNOME-Autostart-enabled=true\n")
                                     .arg(entryValue(execLine(program)))
                                     .toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        // Unbuffered: a buffered write that fails only at commit is taken by QSaveFile as done, and a
+        // full disk would leave an empty entry in place of the old one.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size()
+            || !file.commit())
             throw Failure(QStringLiteral("Quorvane could not write its login item: ") + file.errorString());
     } else {
         QFile file(path);

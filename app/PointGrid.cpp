@@ -407,12 +407,15 @@ void PointGrid::buildVisible()
 
 void PointGrid::click(const Company& company, const Presence& presence)
 {
+    // A click on a company whose start or stop is stuck ends that command, and does nothing else.
+    if (store_.endStuckCommands(company.id))
+        return;
     switch (presence.gridClick()) {
     case OrbClick::start:
         store_.startPressed(company);
         break;
     case OrbClick::openApp:
-        store_.open(company, QStringLiteral("studio"));
+        store_.openByClick(company, QStringLiteral("studio"));
         break;
     case OrbClick::open:
         store_.selected = company.id;

@@ -1,11 +1,13 @@
 #include "QuorvaneApp.h"
 
 #include "AppDelegate.h"
+#include "EngineRuns.h"
 #include "LauncherWindow.h"
 #include "LoginStartup.h"
 #include "MenuBarPanelWindow.h"
 #include "MenuBarStatus.h"
 #include "PointBodyRenderer.h"
+#include "QuitSignals.h"
 #include "SceneWindow.h"
 #include "SingleInstance.h"
 
@@ -27,12 +29,17 @@ int QuorvaneApp::main(int argc, char** argv)
     if (instance.handOff())
         return 0;
     instance.listen();
+    const QuitSignals quitSignals;
 
     const bool loginLaunch = QCoreApplication::arguments().contains(LoginStartup::loginItemArgument);
     QuorvaneApp app(loginLaunch, [](std::function<void()> done) { PointBodyRenderer::warm(std::move(done)); });
     connect(&instance, &SingleInstance::showRequested, &app, [&app] { app.openWindow(mainId); });
     app.start();
-    return application.exec();
+    const int code = application.exec();
+    // A read still running would outlive the program; a control command is left to finish, so a
+    // company is not left half started or half stopped.
+    EngineRuns::endReads();
+    return code;
 }
 
 QuorvaneApp::QuorvaneApp(bool loginLaunch, Store::PointWarmer warmPoint, QObject* parent)

@@ -1,7 +1,10 @@
 #include "Engine.h"
 
 #include "EngineLocation.h"
+#include "EngineRuns.h"
 #include "ProcessEvent.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +44,11 @@ namespace Engine {
 QCoro::Task<QByteArray> run(QStringList words, std::optional<QByteArray> input)
 {
     std::unique_ptr<QProcess> process = makeProcess(words, input.has_value());
+    EngineRuns::Entry entry{words, process.get(), {}, EngineRuns::Ending::none};
+    EngineRuns::add(&entry);
+    // Leaves the registry however the run ends, a throw included.
+    const std::unique_ptr<EngineRuns::Entry, void (*)(EngineRuns::Entry*)> registered(&entry, EngineRuns::remove);
+
     process->start(QIODevice::ReadWrite);
     // Not waitForStarted: a start that fails must be reported at once, and nothing may block.
     while (process->state() == QProcess::Starting)
@@ -48,15 +56,50 @@ QCoro::Task<QByteArray> run(QStringList words, std::optional<QByteArray> input)
     if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
         throw EngineError::launchFailure(launchReason(*process));
 
+    // A read that does not answer in time is ended, so the next one can run.
+    QTimer late;
+    if (EngineRuns::isRead(words)) {
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, process.get(), [&entry] { EngineRuns::end(&entry, EngineRuns::Ending::late); });
+        late.start(EngineRuns::currentPatience());
+    }
+
     // Qt writes with SIGPIPE blocked: an engine that exited without reading fails the write only.
     if (input) {
         if (process->state() == QProcess::Running && !input->isEmpty())
             process->write(*input);
         process->closeWriteChannel();
     }
-    while (process->state() != QProcess::NotRunning)
+    // Read as it comes, so an answer without end is stopped at the cap instead of filling memory.
+    QByteArray output;
+    for (;;) {
+        const bool ended = process->state() == QProcess::NotRunning;
+        const QByteArray chunk = process->readAllStandardOutput();
+        if (entry.ending != EngineRuns::Ending::tooLong) {
+            output += chunk;
+            if (output.size() > EngineRuns::answerCap) {
+                EngineRuns::end(&entry, EngineRuns::Ending::tooLong);
+                output.clear();
+            }
+        }
+        if (ended)
+            break;
         co_await ProcessEvent(process.get());
-    co_return process->readAllStandardOutput();
+    }
+    switch (entry.ending) {
+    case EngineRuns::Ending::late:
+        throw EngineError(EngineRuns::lateSentence);
+    case EngineRuns::Ending::tooLong:
+        throw EngineError(EngineRuns::tooLongSentence);
+    case EngineRuns::Ending::endedByUser:
+        throw EngineError(EngineRuns::endedSentence);
+    case EngineRuns::Ending::none:
+        break;
+    }
+    // Nothing written and a failed end is no answer at all, not an answer that cannot be read.
+    if (output.isEmpty() && (process->exitStatus() == QProcess::CrashExit || process->exitCode() != 0))
+        throw EngineError(EngineRuns::noAnswerSentence(process->exitStatus(), process->exitCode()));
+    co_return output;
 }
 
 std::unique_ptr<QProcess> start(const QStringList& words)

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineCommands.h"
+#include "EngineRuns.h"
 #include "ProcessEvent.h"
 
 #include <algorithm>
@@ -100,10 +101,18 @@ QCoro::Task<std::optional<QString>> follow(QPointer<StreamRun> run, std::unique_
     for (;;) {
         const bool ended = process->state() == QProcess::NotRunning;
         pending += process->readAllStandardOutput();
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            takeLine(line);
+        qsizetype begin = 0;
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', begin)) {
+            takeLine(pending.mid(begin, end - begin));
+            begin = end + 1;
+        }
+        pending.remove(0, begin);
+        // A line without end would fill memory: the run stops there.
+        if (pending.size() > EngineRuns::answerCap) {
+            process->kill();
+            while (process->state() != QProcess::NotRunning)
+                co_await ProcessEvent(process.get());
+            co_return EngineRuns::tooLongSentence;
         }
         if (ended)
             break;

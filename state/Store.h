@@ -131,6 +131,12 @@ public:
     Published<bool> showingAll{*this, false};
     Published<bool> pointWarm{*this, false};
     Published<std::optional<WorkbenchPage>> workbench{*this};
+    // The sentence of the last failed status read, shown once until a read succeeds or the failure
+    // changes; none after a successful read.
+    std::optional<QString> statusFailure;
+    // When each company's address was last opened, by company id and target: repeated clicks
+    // within the double-click interval open it once.
+    std::map<std::pair<QString, QString>, QDateTime> lastOpened;
     // When the last status read began; null (the distant past) before the first.
     QDateTime lastAsked;
     // The time the status poll goes by (lastAsked and the tick's rule); tests hold it still.
@@ -226,6 +232,12 @@ public:
     QCoro::Task<> startPressed(Company company);
     QCoro::Task<> cancelStart(Company company);
     QCoro::Task<> stopPressed(Company company);
+    // A click or hold on a company ends its engine command that has run too long (a "start" or
+    // "stop" that never ends); the company then shows what the engine reports. Gives whether one
+    // was ended.
+    bool endStuckCommands(const QString& companyId);
+    // The desktop's double-click interval in milliseconds.
+    static int doubleClickInterval();
     // Whether the last start press lies less than the double-click interval back.
     bool startJustAsked(const QString& companyId, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // Ends a running try of a change.
@@ -234,6 +246,9 @@ public:
     // Opening, help, log and the coding agent (StoreOpening.cpp). open and openFrame return at
     // once and run their command in a task of their own.
     void open(const Company& company, const QString& target);
+    // A click on a company's point that opens it: clicks within the double-click interval of the
+    // last open act once.
+    void openByClick(const Company& company, const QString& target);
     void openFrame(const QString& word);
     QCoro::Task<> loadLog(Company company);
     // True when the brief went through the agent's own link.

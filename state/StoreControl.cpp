@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineReads.h"
+#include "EngineRuns.h"
 #include "FailureText.h"
 
 #include <QGuiApplication>
@@ -174,10 +175,24 @@ QCoro::Task<> Store::startHere(Company company)
     startCalls.erase(id);
 }
 
+bool Store::endStuckCommands(const QString& companyId)
+{
+    return EngineRuns::endStuckControls(companyId) > 0;
+}
+
+int Store::doubleClickInterval()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        : fallbackDoubleClickMs;
+}
+
 QCoro::Task<> Store::startPressed(Company company)
 {
     const QPointer<Store> self(this);
     const QString id = company.id;
+    if (endStuckCommands(id))
+        co_return;
     if (stopRequests.contains(id)) {
         // Runs when the stop ends.
         restartRequests.insert(id);
@@ -196,6 +211,7 @@ QCoro::Task<> Store::startPressed(Company company)
 
 QCoro::Task<> Store::cancelStart(Company company)
 {
+    endStuckCommands(company.id);
     if (restartRequests.contains(company.id)) {
         // Only the start waiting for the running stop goes; the stop goes on.
         restartRequests.remove(company.id);
@@ -206,6 +222,8 @@ QCoro::Task<> Store::cancelStart(Company company)
 
 QCoro::Task<> Store::stopPressed(Company company)
 {
+    if (endStuckCommands(company.id))
+        co_return;
     if (restartRequests.contains(company.id)) {
         restartRequests.remove(company.id);
         co_return;
@@ -253,10 +271,7 @@ bool Store::startJustAsked(const QString& companyId, const QDateTime& now) const
     const auto asked = startAskedAt.find(companyId);
     if (asked == startAskedAt.end())
         return false;
-    const int interval = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        ? QGuiApplication::styleHints()->mouseDoubleClickInterval()
-        : fallbackDoubleClickMs;
-    return asked->second.msecsTo(now) < interval;
+    return asked->second.msecsTo(now) < doubleClickInterval();
 }
 
 QCoro::Task<> Store::backToReleased(Company company)

@@ -114,6 +114,17 @@ void Store::open(const Company& company, const QString& target)
     runOpen(this, company.id, target);
 }
 
+void Store::openByClick(const Company& company, const QString& target)
+{
+    // Quick clicks on a running company's point would open its address once for each click.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime& last = lastOpened[{company.id, target}];
+    if (!last.isNull() && last.msecsTo(now) >= 0 && last.msecsTo(now) < doubleClickInterval())
+        return;
+    last = now;
+    open(company, target);
+}
+
 void Store::openFrame(const QString& word)
 {
     runOpenFrame(this, word);

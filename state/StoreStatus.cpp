@@ -89,9 +89,14 @@ QCoro::Task<> Store::readStatus()
     if (!self)
         co_return;
     if (!reading.answer) {
-        message = reading.failure;
+        // A broken engine fails every poll: the same sentence is shown once, not after every "OK".
+        if (statusFailure != reading.failure) {
+            statusFailure = reading.failure;
+            message = reading.failure;
+        }
         co_return;
     }
+    statusFailure.reset();
 
     if (quickLookSettingRead == token && quickLookAllowed() != reading.answer->quickLookAllowed)
         quickLookAllowed = reading.answer->quickLookAllowed;

@@ -58,6 +58,12 @@ FakeEngine::Reply& FakeEngine::Reply::exit(int status)
     return *this;
 }
 
+FakeEngine::Reply& FakeEngine::Reply::flood(const QByteArray& chunk)
+{
+    steps_.append(QJsonObject{{QStringLiteral("flood"), QString::fromLatin1(chunk.toBase64())}});
+    return *this;
+}
+
 FakeEngine::Reply& FakeEngine::Reply::crash()
 {
     steps_.append(QJsonObject{{QStringLiteral("crash"), true}});

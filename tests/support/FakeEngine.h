@@ -23,7 +23,7 @@
 // the first words of every scripted command ("tavrel knows start, status and stop."), so a
 // "which-commands" probe sees what the scenario knows; otherwise() sets another default.
 // A reply is a list of steps run in order: JSON lines, raw bytes, sleeps, waits for a release, an
-// exit part-way or a crash (SIGKILL). Standard input is read first (unless ignoreInput()), but
+// exit part-way, a crash (SIGKILL) or output without end. Standard input is read first (unless ignoreInput()), but
 // only when it is a pipe of its own: a call whose input is inherited logs inputInherited true.
 // A scenario change takes effect for calls that start after it.
 class FakeEngine;
@@ -57,6 +57,9 @@ public:
         Reply& waitFor(const QString& name);
         // Ends the engine at this point, with this exit status.
         Reply& exit(int status = 0);
+        // Writes `chunk` again and again, as fast as the launcher reads, until it stops reading or
+        // the test is over.
+        Reply& flood(const QByteArray& chunk);
         // Kills the engine at this point (SIGKILL).
         Reply& crash();
         Reply& stderrText(const QString& text);

@@ -88,8 +88,15 @@ if (reply.stderr) {
   try { fs.writeSync(2, reply.stderr); } catch { /* dropped by the launcher anyway */ }
 }
 
-function write(bytes) {
-  try { fs.writeSync(1, bytes); } catch { process.exit(0); }
+function write(data) {
+  const bytes = Buffer.isBuffer(data) ? data : Buffer.from(data);
+  let at = 0;
+  while (at < bytes.length) {
+    try { at += fs.writeSync(1, bytes, at, bytes.length - at); } catch (e) {
+      if (e.code === 'EAGAIN') { sleep(1); continue; }
+      process.exit(0);
+    }
+  }
 }
 
 function sleep(ms) {
@@ -105,6 +112,12 @@ for (const step of reply.steps || []) {
     while (!fs.existsSync(flag)) {
       if (!fs.existsSync(dir)) process.exit(0); // the test is over
       sleep(10);
+    }
+  } else if ('flood' in step) {
+    const chunk = Buffer.from(step.flood, 'base64');
+    for (let n = 0; ; n += 1) {
+      write(chunk);
+      if (n % 64 === 0 && !fs.existsSync(dir)) process.exit(0); // the test is over
     }
   } else if ('exit' in step) process.exit(step.exit);
   else if ('crash' in step) process.kill(process.pid, 'SIGKILL');
