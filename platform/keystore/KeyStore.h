@@ -63,9 +63,9 @@ public:
     // Makes a new key with `label`. Refuses a label that a key already has.
     Key create(const std::string& label, Protection protection);
 
-    // Signs `message` (hashed with SHA-256 here) with the key, advancing its counter under the
-    // store's lock first; `counterOut`-style: the signature carries the new counter. The message
-    // builder gets the counter, so the counter can be part of what is signed.
+    // Signs with the key (ECDSA over SHA-256) what `build` gives for the key's next counter.
+    // The counter is advanced under the store's lock first, so every signature, from any process
+    // or thread, has its own; the result carries it.
     template <typename Build>
     Signature sign(const std::string& hash, Build build)
     {

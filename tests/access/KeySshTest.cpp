@@ -187,18 +187,19 @@ TEST_F(KeySsh, TheMasterKeySendsAGateCommandAndReadsTheOwnerPasswordFrame)
     start();
     ownerAnswers("approved");
 
-    // A gate command as the gate's step sends it: the master handle, the provider and the hash.
+    // A gate command with the gate step's own 15 arguments, after the options that reach the
+    // private server (ssh reads no configuration from the test's home).
     const QString masterHash = readText(MasterKey::folder() + "/master.hash").trimmed();
-    const QStringList portOptions = {"-p", QString::number(sshd.port()), "-o", "UserKnownHostsFile=" + sshd.knownHostsFile()};
-    const QStringList gate = portOptions
-        + QStringList {"-F", "none", "-n", "-i", MasterKey::handle(), "-o", "SecurityKeyProvider=" + MasterKey::provider,
-                       "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey", "-o",
-                       "StrictHostKeyChecking=yes", "-o", "ConnectTimeout=12", destination(), "hold web"};
-    const MasterKey::Result held = MasterKey::runNow(ToolPaths::ssh(), gate, std::nullopt, {{"KEYCHAIN_CERTIFICATES", masterHash}});
+    const QStringList gate = {"-n", "-i", MasterKey::handle(), "-o", "SecurityKeyProvider=" + MasterKey::provider,
+                              "-o", "IdentitiesOnly=yes", "-o", "PreferredAuthentications=publickey", "-o",
+                              "StrictHostKeyChecking=yes", "-o", "ConnectTimeout=12", destination(), "hold web"};
+    ASSERT_EQ(gate.size(), 15);
+    const MasterKey::Result held = MasterKey::runNow(ToolPaths::ssh(), sshd.clientOptions() + gate, std::nullopt,
+                                                     {{"KEYCHAIN_CERTIFICATES", masterHash}});
     EXPECT_EQ(held.code, 0) << held.out.toStdString() << sshd.log().toStdString();
     EXPECT_EQ(held.out, "gate took hold web\n");
 
-    QStringList refused = gate;
+    QStringList refused = sshd.clientOptions() + gate;
     refused.last() = "resume web";
     const MasterKey::Result notTaken = MasterKey::runNow(ToolPaths::ssh(), refused, std::nullopt, {{"KEYCHAIN_CERTIFICATES", masterHash}});
     EXPECT_EQ(notTaken.code, 3);
