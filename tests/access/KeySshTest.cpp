@@ -68,7 +68,7 @@ protected:
         return MasterKey::runNow(ToolPaths::ssh(), arguments, std::nullopt, {{"KEYCHAIN_CERTIFICATES", hash}});
     }
 
-    // The master key as its Part makes it: the identity by the identity tool when missing, the
+    // The master key as the launcher makes it: the identity by the identity tool when missing, the
     // handle exported by ssh-keygen -K in a scratch folder, then the three master files.
     QString makeMasterKey()
     {
