@@ -16,8 +16,8 @@ struct DeviceCertificate {
     std::optional<QByteArray> applicationLabel;
 };
 
-// The look-up of identity certificates by label. The built-in one answers none: this system has
-// no keychain of Secure Enclave certificates. A stand-in for the enclave installs its own.
+// The look-up of identity certificates by label. The built-in one answers from the key store
+// (platform/keystore), whose keys the identity tool lists; a test can install its own.
 class DeviceCertificates {
 public:
     virtual ~DeviceCertificates() = default;

@@ -1,12 +1,17 @@
 #include "MasterKey.h"
 
 #include "OffThread.h"
+#include "ToolPaths.h"
 #include "Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <unistd.h>
+
+const QString MasterKey::provider = ToolPaths::securityKeyProviderDefault();
 
 QString MasterKey::folder()
 {
@@ -28,6 +33,13 @@ QString MasterKey::recoveryFile()
     return folder() + QStringLiteral("/recovery.pub");
 }
 
+void MasterKey::detachFromTerminal(QProcess& process, QProcessEnvironment& environment)
+{
+    if (!environment.contains(QStringLiteral("SSH_ASKPASS_REQUIRE")))
+        environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
 MasterKey::Result MasterKey::runNow(const QString& path, const QStringList& arguments,
                                     const std::optional<QString>& workingFolder, const Environment& env)
 {
@@ -40,9 +52,10 @@ MasterKey::Result MasterKey::runNow(const QString& path, const QStringList& argu
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    detachFromTerminal(process, environment);
+    process.setProcessEnvironment(environment);
 
     process.start();
     if (!process.waitForStarted(-1))

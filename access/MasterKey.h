@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +38,8 @@ public:
     using Environment = QMap<QString, QString>;
 
     static inline const QString label = QStringLiteral("Quorvane Master");
-    static inline const QString provider = QStringLiteral("/usr/lib/ssh-keychain.dylib");
+    // The ssh security-key library of the key store, an absolute path in this program's tree.
+    static const QString provider;
 
     // Worked out from the home folder at each use, so a changed HOME is followed.
     static QString folder();
@@ -57,4 +60,9 @@ public:
     static Result runNow(const QString& path, const QStringList& arguments,
                          const std::optional<QString>& workingFolder = std::nullopt,
                          const Environment& env = {});
+
+    // A key or ssh tool started by the launcher never reads a terminal the person cannot see:
+    // it runs in a session of its own without a controlling terminal, and ssh's prompt program
+    // is not used unless `environment` asks for it.
+    static void detachFromTerminal(QProcess& process, QProcessEnvironment& environment);
 };

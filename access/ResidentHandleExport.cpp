@@ -7,6 +7,8 @@
 #include "ToolPaths.h"
 #include "Utf8.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
@@ -19,13 +21,13 @@ const QByteArray overwritePrompt = QByteArrayLiteral("Overwrite (y/n)? ");
 // Writes to the tool's input. A tool that has ended or no longer reads its input is not an
 // error here: its status and output tell what happened. A failed write is only a closed input,
 // and the tool may still show as running until its end is noticed, so it is never judged by it.
-void answer(QProcess& tool, const QByteArray& text)
+void answer(QProcess& tool, const QByteArray& text, const QDeadlineTimer& deadline)
 {
     if (tool.state() != QProcess::Running)
         return;
     tool.write(text);
-    while (tool.bytesToWrite() > 0 && tool.state() == QProcess::Running) {
-        if (!tool.waitForBytesWritten(-1))
+    while (tool.bytesToWrite() > 0 && tool.state() == QProcess::Running && !deadline.hasExpired()) {
+        if (!tool.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
             return;
     }
 }
@@ -62,8 +64,9 @@ std::optional<Handle> exportedMatch(const QString& folder, const QByteArray& poi
     return std::nullopt;
 }
 
-Handle exportResidentHandle(const QString& hash, const QByteArray& point)
+Handle exportResidentHandle(const QString& hash, const QByteArray& point, std::chrono::milliseconds deadlineAfter)
 {
+    const QDeadlineTimer deadline(deadlineAfter);
     const QString scratch = KeyFiles::makeScratchFolder(QStringLiteral("quorvane-device-"));
     QProcess tool;
     const auto cleanUp = qScopeGuard([&] {
@@ -84,35 +87,57 @@ Handle exportResidentHandle(const QString& hash, const QByteArray& point)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KEYCHAIN_CERTIFICATES"), hash);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // The PIN question comes first; without a terminal it reads the line feed written below.
+    environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
+    MasterKey::detachFromTerminal(tool, environment);
     tool.setProcessEnvironment(environment);
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start();
     if (!tool.waitForStarted(-1))
         throw SystemError(tool.errorString());
 
-    answer(tool, QByteArrayLiteral("\n"));
+    answer(tool, QByteArrayLiteral("\n"), deadline);
 
     // A later key of the same file name overwrites the earlier one, so a match is taken at the
     // first prompt that follows it. The tail kept between reads finds a prompt split in two.
     std::optional<Handle> kept;
     QByteArray buffer;
+    bool timedOut = false;
     for (;;) {
-        if (tool.bytesAvailable() == 0 && !tool.waitForReadyRead(-1))
+        if (deadline.hasExpired()) {
+            timedOut = true;
             break;
+        }
+        if (tool.bytesAvailable() == 0 && !tool.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            if (tool.state() == QProcess::NotRunning || tool.error() != QProcess::Timedout)
+                break;
+            continue;
+        }
         buffer += tool.readAll();
         for (qsizetype at = buffer.indexOf(overwritePrompt); at >= 0; at = buffer.indexOf(overwritePrompt)) {
             if (!kept)
                 kept = exportedMatch(scratch, point);
-            answer(tool, QByteArrayLiteral("y\n"));
+            answer(tool, QByteArrayLiteral("y\n"), deadline);
             buffer.remove(0, at + overwritePrompt.size());
         }
         if (buffer.size() > overwritePrompt.size() - 1)
             buffer = buffer.right(overwritePrompt.size() - 1);
     }
-    if (tool.state() != QProcess::NotRunning)
-        tool.waitForFinished(-1);
+    if (!timedOut && tool.state() != QProcess::NotRunning && !tool.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime()))))
+        timedOut = tool.state() != QProcess::NotRunning;
+    if (timedOut) {
+        tool.terminate();
+        if (!tool.waitForFinished(5000)) {
+            tool.kill();
+            tool.waitForFinished(-1);
+        }
+    }
 
-    const int status = tool.exitCode();
+    // An ended tool reads as the signal's number; one that ended itself with 0 after the
+    // deadline still did not finish in time.
+    int status = tool.exitCode();
+    if (timedOut && status == 0)
+        status = 1;
     if (status != 0)
         throw MasterKey::Failure(QStringLiteral("macOS could not export the device’s SSH handle (exit %1).").arg(status));
     if (kept)

@@ -123,6 +123,16 @@ function deviceCompany(now, id) {
   return c;
 }
 
+// The device access of a demo company: in force unless its state says otherwise. A request
+// waits on the demo's confirmation page, an address under .invalid that no browser reaches.
+function accessOf(c) {
+  return c.access || 'ready';
+}
+
+function confirmationPage(c, key) {
+  return `https://${c.id}.invalid/device-access/confirm?request=${key}`;
+}
+
 function localRequest(now, args) {
   const c = deviceCompany(now, args[0]);
   if (args.length === 3) {
@@ -133,7 +143,16 @@ function localRequest(now, args) {
   } else {
     takes('local-request', args, 1);
   }
-  throw new DemoError(`This computer’s access to the Live of ${c.name} is in force already; there is nothing to request.`);
+  if (accessOf(c) === 'ready') {
+    throw new DemoError(`This computer’s access to the Live of ${c.name} is in force already; there is nothing to request.`);
+  }
+  return store.update(now, (state) => {
+    const d = state.companies.find((x) => x.id === c.id);
+    if (args.length === 3) d.accessRequest = { profile: args[1], key: args[2] };
+    if (!d.accessRequest) throw new DemoError(`${c.name} has no request to continue; make a new one.`);
+    d.access = 'awaiting_confirmation';
+    return { authorizeUrl: confirmationPage(d, d.accessRequest.key) };
+  });
 }
 
 async function serverSurvey(now, args) {
@@ -220,8 +239,10 @@ const COMMANDS = new Map([
   }],
   ['local-status', (now, args) => {
     takes('local-status', args, 1);
-    deviceCompany(now, args[0]);
-    return { state: 'ready', currentProfile: 'device-possession', canDiscover: false };
+    const c = deviceCompany(now, args[0]);
+    const reading = { state: accessOf(c), currentProfile: 'device-possession', canDiscover: accessOf(c) !== 'ready' };
+    if (c.accessRequest) reading.draftProfile = c.accessRequest.profile;
+    return reading;
   }],
   ['local-discover', (now, args) => {
     takes('local-discover', args, 1);

@@ -147,6 +147,8 @@ function seedState(now) {
       phase: 'starting',
       since: now,
       deviceAccess: true,
+      // Its access has run out, so the connect flow can be walked with the demo.
+      access: 'expired',
       local: true,
       start: startRecord(now, DEVICE_STEPS),
       ports: { app: 47131, studio: 47132 },

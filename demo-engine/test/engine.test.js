@@ -127,7 +127,7 @@ test('the status answer holds companies in every state and one reaching Live thr
   assert.equal(device.length, 1);
   assert.equal(device[0].start.line, 'Checking this computer');
   assert.equal(device[0].start.of, 6);
-  assert.equal(call(home, ['local-status', device[0].id]).state, 'ready');
+  assert.equal(call(home, ['local-status', device[0].id]).state, 'expired');
   for (const c of status.companies) assert.match(c.name, /^Demo /);
   assert.match(status.companies.find((c) => c.state === 'problem').problem, /demo engine/);
   assert.match(run(home, ['--version']), /demo engine/);
@@ -171,6 +171,20 @@ test('a start counts its steps with the clock and then runs', async () => {
   assert.deepEqual(seen, [...seen].sort((a, b) => a - b));
   const log = call(home, ['log', 'demo-bookshop', '--lines', '300']).lines;
   assert.ok(log.some((l) => l.includes('Step 1 of 4')) && log.some((l) => l.includes('Running')), log.join('\n'));
+});
+
+test('a device access request waits on the demo confirmation page', () => {
+  const home = makeHome();
+  const key = '0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b';
+  assert.match(call(home, ['local-request', 'demo-clinic']).error, /no request to continue/);
+  const staged = call(home, ['local-request', 'demo-clinic', 'device-possession', key]);
+  decodes(staged, 'LocalStaged', ['local-request']);
+  assert.equal(staged.authorizeUrl, `https://demo-clinic.invalid/device-access/confirm?request=${key}`);
+  const reading = call(home, ['local-status', 'demo-clinic']);
+  assert.equal(reading.state, 'awaiting_confirmation');
+  assert.equal(reading.draftProfile, 'device-possession');
+  assert.deepEqual(call(home, ['local-request', 'demo-clinic']), staged);
+  assert.match(call(home, ['local-request', 'demo-bakery']).error, /does not use/);
 });
 
 test('stop, start, dismiss and local-start move the companies between their states', async () => {

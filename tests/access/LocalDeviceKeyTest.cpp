@@ -109,7 +109,7 @@ TEST(LocalDeviceKey, FirstMakeRunsEveryStepAndLeavesACompleteFolder)
     EXPECT_EQ(calls[0], "sc_auth [list-ctk-identities]");
     EXPECT_EQ(calls[1], argsLine("sc_auth", {"create-ctk-identity", "-l", m.label(), "-k", "p-256-ne", "-t", "bio"}));
     EXPECT_EQ(calls[2], "sc_auth [list-ctk-identities]");
-    EXPECT_EQ(calls[3], "ssh-keygen [-K] [-w] [/usr/lib/ssh-keychain.dylib] [-N] []");
+    EXPECT_EQ(calls[3], "ssh-keygen [-K] [-w] [" + MasterKey::provider + "] [-N] []");
     const QRegularExpression exportLine(
         "^export cwd=" + QRegularExpression::escape(qEnvironmentVariable("XDG_RUNTIME_DIR"))
         + "/quorvane-device-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12} KEYCHAIN_CERTIFICATES="
@@ -474,16 +474,6 @@ TEST(LocalDeviceKey, DevicePossessionAsksForTheNoneProtection)
     m.create();
     EXPECT_EQ(m.enclave.calls().value(1),
               argsLine("sc_auth", {"create-ctk-identity", "-l", m.label(), "-k", "p-256-ne", "-t", "none"}));
-}
-
-TEST(LocalDeviceKey, WithoutTheEnclaveToolsItFailsWithTheListingSentence)
-{
-    if (QFileInfo::exists("/usr/sbin/sc_auth"))
-        GTEST_SKIP() << "this machine has sc_auth";
-    EXPECT_EQ(sentenceOf([] { LocalDeviceKey::create(company, P::userVerification, QUuid::createUuid(),
-                                                      LocalDeviceTarget::ordinary); }),
-              "macOS could not list the Secure Enclave device keys.");
-    EXPECT_FALSE(QFileInfo::exists(MasterKey::folder()));
 }
 
 TEST(LocalDeviceKey, InBackgroundKeepsTheEventLoopTurning)

@@ -1,7 +1,10 @@
 #include "MasterKey.h"
+#include "ToolPaths.h"
 #include "Watchdog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,7 +162,12 @@ TEST(MasterKeyNames, FollowTheHomeFolderAtEachUse)
     EXPECT_EQ(MasterKey::publicFile(), MasterKey::folder() + "/master.pub");
     EXPECT_EQ(MasterKey::recoveryFile(), MasterKey::folder() + "/recovery.pub");
     EXPECT_EQ(MasterKey::label, "Quorvane Master");
-    EXPECT_EQ(MasterKey::provider, "/usr/lib/ssh-keychain.dylib");
+    // The key store's library in this program's tree: build/bin → build/lib/quorvane.
+    EXPECT_EQ(MasterKey::provider,
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/quorvane/quorvane-sk-provider.so"));
+    EXPECT_TRUE(QFileInfo(MasterKey::provider).isFile());
+    EXPECT_EQ(ToolPaths::scAuthDefault(), QCoreApplication::applicationDirPath() + "/quorvane-sc-auth");
+    EXPECT_TRUE(QFileInfo(ToolPaths::scAuth()).isExecutable());
 
     qputenv("HOME", "/elsewhere/home");
     EXPECT_EQ(MasterKey::folder(), "/elsewhere/home/.ssh/quorvane");
