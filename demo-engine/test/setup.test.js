@@ -23,8 +23,8 @@ test.after(() => {
   for (const home of homes) fs.rmSync(home, { recursive: true, force: true });
 });
 
-function call(home, words) {
-  const env = { PATH: process.env.PATH || '/usr/bin:/bin', HOME: home, QUORVANE_DEMO_STEP_MS: String(STEP_MS) };
+function call(home, words, extra = {}) {
+  const env = { PATH: process.env.PATH || '/usr/bin:/bin', HOME: home, QUORVANE_DEMO_STEP_MS: String(STEP_MS), ...extra };
   const out = spawnSync(process.execPath, [BIN, ...words], { cwd: home, env, encoding: 'utf8' });
   assert.equal(out.status, 0, `${words.join(' ')} exited with ${out.status}: ${out.stderr}`);
   return JSON.parse(out.stdout);
@@ -125,4 +125,13 @@ test('a folder of this computer is prepared in one go, and its files are left as
     ['setup', '--folder'], ['setup', '--folder', folder, '--again']]) {
     decodes(call(home, words), 'EngineError');
   }
+});
+
+test('a new user starts with no companies, and the clone is the only one', () => {
+  const home = makeHome();
+  const newUser = { QUORVANE_DEMO_NEW_USER: '1' };
+  assert.deepEqual(call(home, ['status'], newUser).companies, []);
+  const cloned = call(home, ['clone', 'https://github.com/acme/corner-cafe'], newUser);
+  call(home, ['setup', '--folder', cloned.dir, '--resume']);
+  assert.deepEqual(call(home, ['status']).companies.map((c) => [c.id, c.state]), [['corner-cafe', 'stopped']]);
 });
