@@ -81,20 +81,48 @@ SetupChecks::SetupChecks(std::function<void()> recheck, QWidget* parent)
     : QWidget(parent), recheck_(std::move(recheck)), card_(new CardStyle), rows_(new QVBoxLayout(card_)),
       again_(new SetupLink(QStringLiteral("Check Again"), 12))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    card_->setParent(this);
+    again_->setParent(this);
     const QMargins shadow = card_->contentsMargins();
     card_->setFixedWidth(cardWidth + shadow.left() + shadow.right());
-    rows_->setContentsMargins(shadow);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
-    column->addWidget(card_, 0, Qt::AlignLeft);
-    column->addWidget(again_, 0, Qt::AlignLeft);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(again_, &QAbstractButton::clicked, this, [this] {
         if (recheck_)
             recheck_();
     });
     rebuild();
+}
+
+QMargins SetupChecks::cardReach()
+{
+    return CardStyle().contentsMargins();
+}
+
+QSize SetupChecks::sizeHint() const
+{
+    const QMargins r = card_->contentsMargins();
+    const int shape = card_->sizeHint().height() - r.top() - r.bottom();
+    const int linkBottom = r.top() + shape + 8 + again_->sizeHint().height();
+    return {card_->width(), std::max(card_->sizeHint().height(), linkBottom)};
+}
+
+void SetupChecks::resizeEvent(QResizeEvent*)
+{
+    place();
+}
+
+// The card with its shadow from the top left; the link 8 points under the card's shape, drawn over
+// the shadow, its text in line with the card's edge.
+void SetupChecks::place()
+{
+    const QMargins r = card_->contentsMargins();
+    const int height = card_->sizeHint().height();
+    card_->setGeometry(0, 0, card_->width(), height);
+    const QSize link = again_->sizeHint();
+    again_->setGeometry(r.left() - 3, height - r.bottom() + 8 - 3, link.width(), link.height());
+    again_->raise();
 }
 
 void SetupChecks::setChecks(const std::vector<SetupCheck>& checks)
@@ -119,6 +147,8 @@ void SetupChecks::rebuild()
         line->addWidget(new SetupSpinner(16), 0, Qt::AlignCenter);
         rows_->addWidget(waiting);
         waiting->show();
+        updateGeometry();
+        place();
         return;
     }
     bool first = true;
@@ -154,6 +184,8 @@ void SetupChecks::rebuild()
         // At once, not on the next turn of the event loop, so the card never shows half a list.
         row->show();
     }
+    updateGeometry();
+    place();
 }
 
 void SetupChecks::fix(const QString& word)

@@ -31,6 +31,13 @@ public:
     // What a fix word's button does. Only "node" reads the checks again, through `recheck`.
     static void run(const QString& fix, std::function<void()> recheck);
 
+    // How far the card's shadow reaches past its shape: the card's shape, not its shadow, lines up
+    // with the texts around it.
+    static QMargins cardReach();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     static QUrl nodeDownloadPage();
     static QUrl agentDownloadPage();
 
@@ -38,8 +45,12 @@ public:
     QAbstractButton* fixButton(const QString& checkId) const;
     QAbstractButton* checkAgainButton() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void place();
     void fix(const QString& word);
 
     std::function<void()> recheck_;

@@ -19,7 +19,7 @@ SetupLink::SetupLink(const QString& text, qreal size, QWidget* parent) : QAbstra
     setText(text);
     setFont(lookFont(size));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
 }

@@ -113,12 +113,12 @@ private:
     int step_ = -1;
 };
 
-// A holder that puts `space` points above the widget it holds.
-QWidget* spaced(QWidget* inner, int space)
+// A holder that puts `space` points above the widget it holds and `indent` before it.
+QWidget* spaced(QWidget* inner, int space, int indent)
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, space, 0, 0);
+    column->setContentsMargins(indent, std::max(0, space), 0, 0);
     column->setSpacing(0);
     column->addWidget(inner, 0, Qt::AlignLeft);
     return holder;
@@ -173,17 +173,18 @@ SetupView::SetupView(Store& store, QWidget* parent)
     right->setSpacing(0);
     root->addLayout(right, 1);
 
+    // The checks' card lies further out by its shadow; everything else is indented by as much.
+    const int reach = SetupChecks::cardReach().left();
     auto* content = new QVBoxLayout;
-    content->setContentsMargins(40, 40, 40, 0);
+    content->setContentsMargins(40 - reach, 40, 40, 0);
     content->setSpacing(0);
     right->addLayout(content, 1);
 
-    content->addWidget(symbol_, 0, Qt::AlignLeft);
-    content->addSpacing(18);
-    content->addWidget(title_);
-    content->addSpacing(6);
+    content->addWidget(spaced(symbol_, 0, reach));
+    content->addWidget(spaced(title_, 18, reach));
     subtitle_->setWordWrap(true);
-    content->addWidget(subtitle_);
+    subtitle_->setFixedWidth(760 - sidebarWidth - 80);
+    content->addWidget(spaced(subtitle_, 6, reach));
 
     // The company step.
     auto* company = new QVBoxLayout(companyBody_);
@@ -200,26 +201,26 @@ SetupView::SetupView(Store& store, QWidget* parent)
     folderLine_->setWordWrap(true);
     folderLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     company->addWidget(folderLine_);
-    content->addWidget(spaced(companyBody_, 22));
+    content->addWidget(spaced(companyBody_, 22, reach));
     companyBody_->parentWidget()->setObjectName(QStringLiteral("companyBody"));
 
-    checksBody_ = spaced(checksView_, 22);
+    checksBody_ = spaced(checksView_, 22 - SetupChecks::cardReach().top(), 0);
     content->addWidget(checksBody_);
-    progressBody_ = spaced(progressView_, 22);
+    progressBody_ = spaced(progressView_, 22, reach);
     content->addWidget(progressBody_);
 
     failedText_->setWordWrap(true);
     failedText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    failedText_->setMaximumWidth(470);
-    failedBox_ = spaced(failedText_, 12);
+    failedText_->setFixedWidth(760 - sidebarWidth - 80);
+    failedBox_ = spaced(failedText_, 12, reach);
     content->addWidget(failedBox_);
-    logLinkBox_ = spaced(logLink_, 6);
+    logLinkBox_ = spaced(logLink_, 6, reach - 3);
     content->addWidget(logLinkBox_);
     logBox_->setReadOnly(true);
     logBox_->setFixedSize(440, 90);
     logBox_->setFont(lookMonoFont(11));
     logBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logBoxHolder_ = spaced(logBox_, 8);
+    logBoxHolder_ = spaced(logBox_, 8, reach);
     content->addWidget(logBoxHolder_);
     content->addStretch(1);
 
