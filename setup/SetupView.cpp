@@ -14,6 +14,7 @@
 #include "Symbols.h"
 #include "SymbolView.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -128,6 +130,7 @@ std::optional<QString> defaultFolderChooser(QWidget* parent)
 {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::Directory);
+    dialog.setDirectory(QDir::homePath());
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use This Folder"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -248,6 +251,12 @@ SetupView::SetupView(Store& store, QWidget* parent)
     // The ready step's buttons follow the current company.
     connect(&store_, &Store::changed, this, [this] { render(); });
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
+    // Return belongs to the default button wherever the focus is in the window, also nowhere.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { pressDefault(); });
+    }
     render();
 }
 
@@ -594,15 +603,15 @@ void SetupView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), Ink::window.color());
 }
 
-void SetupView::keyPressEvent(QKeyEvent* event)
+void SetupView::pressDefault()
 {
-    // Return is the default button's: "Done" where it stands alone, else the main button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QAbstractButton* button = onlyDone() ? static_cast<QAbstractButton*>(done_) : main_;
-        if (button->isVisible() && button->isEnabled())
-            button->click();
-        event->accept();
+    // A link reached with Tab is followed; otherwise "Done" where it stands alone, else the main
+    // button.
+    if (auto* link = qobject_cast<SetupLink*>(focusWidget()); link && link->isVisible() && link->isEnabled()) {
+        link->click();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QAbstractButton* button = onlyDone() ? static_cast<QAbstractButton*>(done_) : main_;
+    if (button->isVisible() && button->isEnabled())
+        button->click();
 }

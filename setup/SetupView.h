@@ -84,7 +84,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     static QCoro::Task<> readChecks(QPointer<SetupView> view, int token);
@@ -97,6 +96,8 @@ private:
     // Log" is offered.
     std::optional<QStringList> logWords() const;
     bool onlyDone() const;
+    // Return: the window's default button.
+    void pressDefault();
     void failRunning(const QString& sentence);
     void dismiss();
     // Shows the state.

@@ -423,7 +423,8 @@ TEST_F(SetupTest, OnlyDoneWhenTheCompanyCannotRunHereYet)
         EXPECT_EQ(view->mainButton()->isVisible(), !c.onlyDone);
         EXPECT_TRUE(view->doneButton()->isVisible());
         QSignalSpy dismissed(view.get(), &SetupView::dismissed);
-        // Return is the default button's.
+        // Return is the default button's, with the focus nowhere in particular.
+        view->setFocus();
         QTest::keyClick(view.get(), Qt::Key_Return);
         if (c.onlyDone) {
             EXPECT_EQ(dismissed.count(), 1);
