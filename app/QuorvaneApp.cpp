@@ -9,6 +9,7 @@
 #include "PointBodyRenderer.h"
 #include "QuitSignals.h"
 #include "SceneWindow.h"
+#include "SetupView.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -110,8 +111,12 @@ QWidget* QuorvaneApp::makeWindow(const QString& id)
     if (id == mainId)
         return new LauncherWindow(store(), open);
     // The views of these windows come with the setup, settings and workbench.
-    if (id == setupId)
-        return new SceneWindow(id, QStringLiteral("Set Up Quorvane"), QSize(640, 520));
+    if (id == setupId) {
+        auto* setup = new SceneWindow(id, QStringLiteral("Set Up Quorvane"), QSize(760, 540));
+        setup->setFixedSize(760, 540);
+        setup->setContent(new SetupView(store()));
+        return setup;
+    }
     if (id == workbenchId)
         return new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
     if (id == settingsId)

@@ -8,6 +8,7 @@ const store = require('./store');
 const company = require('./company');
 const pages = require('./pages');
 const servers = require('./servers');
+const setup = require('./setup');
 const streams = require('./streams');
 const { stepMs } = require('./seed');
 const { DemoError, knowsPhrase, quoted } = require('./words');
@@ -67,7 +68,7 @@ function open(now, args) {
   options('open', args, 2, { '--hand-back': false });
   const c = readCompany(now, id);
   company.settle(c, now);
-  if (target === 'folder') return { ok: true, url: pathToFileURL(store.companyDir(c.id)).href };
+  if (target === 'folder') return { ok: true, url: pathToFileURL(c.dir || store.companyDir(c.id)).href };
   if (target === 'studio' || target === 'app') {
     if (c.phase === 'running') {
       const port = target === 'studio' ? c.ports.studio : c.ports.app;
@@ -167,14 +168,6 @@ async function serverSurvey(now, args) {
   });
 }
 
-function setupChecks(args) {
-  if (args.length > 0) throw new DemoError('The demo engine cannot set up a company; it only has its simulated ones.');
-  return [
-    { id: 'node', label: 'Node.js', ok: true, detail: `Node.js ${process.version} runs the demo engine.` },
-    { id: 'engine', label: 'Engine', ok: true, detail: 'This is the demo engine: its companies are simulated.' },
-  ];
-}
-
 async function streamed(work) {
   await work();
   return STREAMED;
@@ -184,7 +177,10 @@ const COMMANDS = new Map([
   ['status', (now, args) => { takes('status', args, 0); return statusAnswer(now); }],
   ['start', (now, args) => {
     const opts = options('start', args, 1, { '--fresh': false });
-    return changeCompany(now, args[0], (c) => company.start(c, now, Boolean(opts['--fresh'])));
+    return changeCompany(now, args[0], (c) => {
+      setup.refuseUnprepared(c);
+      company.start(c, now, Boolean(opts['--fresh']));
+    });
   }],
   ['stop', (now, args) => { takes('stop', args, 1); return changeCompany(now, args[0], (c) => company.stop(c, now)); }],
   ['dismiss', (now, args) => { takes('dismiss', args, 1); return changeCompany(now, args[0], (c) => company.dismiss(c, now)); }],
@@ -254,7 +250,9 @@ const COMMANDS = new Map([
   ['server-now', (now, args) => { takes('server-now', args, 1); servers.findServer(store.load(now), args[0]); return servers.figures(now); }],
   ['server-survey', serverSurvey],
   ['server-apps', (now, args) => { takes('server-apps', args, 1); servers.findServer(store.load(now), args[0]); return servers.apps(now); }],
-  ['setup', (now, args) => setupChecks(args)],
+  ['setup', setup.setup],
+  ['clone', setup.clone],
+  ['install-node', setup.installNode],
 ]);
 
 const KNOWN = [...COMMANDS.keys()];

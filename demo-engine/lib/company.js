@@ -66,7 +66,7 @@ function companyRecord(c, now) {
   const record = {
     id: c.id,
     name: c.name,
-    dir: companyDir(c.id),
+    dir: c.dir || companyDir(c.id),
     kind: c.kind,
     apps: c.apps.slice(),
     installed: c.installed,

@@ -65,8 +65,14 @@ function company(now, fields) {
   return c;
 }
 
+// QUORVANE_DEMO_NEW_USER=1 when the state is first made: no companies yet, as a new user has,
+// so the first-run setup can be walked.
+function newUser() {
+  return process.env.QUORVANE_DEMO_NEW_USER === '1';
+}
+
 function seedState(now) {
-  const companies = [
+  const companies = newUser() ? [] : [
     company(now, {
       id: 'demo-bakery',
       name: 'Demo Bakery',

@@ -106,6 +106,8 @@ const ANSWERS = [
   [['server-now', 'demo-server'], 'ServerNowData'],
   [['server-apps', 'demo-server'], 'AppsView'],
   [['setup'], 'SetupChecks'],
+  [['clone', 'https://github.com/demo/corner-cafe'], 'ClonedFolder'],
+  [['install-node'], 'InstallNode'],
 ];
 
 test('every answered command decodes strictly into its record', () => {

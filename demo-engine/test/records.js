@@ -246,6 +246,15 @@ const AppsView = {
   keysError: 'text',
 };
 
+const CompanySetupStep = {
+  id: 'text',
+  label: 'text',
+  state: 'text',
+  kind: 'text',
+  detail: 'text',
+  action: opt({ surface: 'text', args: opt(arr('text')), location: opt('text') }),
+};
+
 const Records = {
   ControlStatus,
   Company,
@@ -274,6 +283,16 @@ const Records = {
   ServerNowData,
   AppsView,
   SetupChecks: arr({ id: 'text', label: 'text', ok: 'bool', detail: 'text', fix: opt('text') }),
+  ClonedFolder: { dir: 'text' },
+  CompanySetupResult: {
+    company: 'text',
+    dir: 'text',
+    prepared: 'bool',
+    localReady: 'bool',
+    steps: arr(CompanySetupStep),
+    next: opt(CompanySetupStep),
+  },
+  InstallNode: { ok: 'bool' },
   StreamLine,
   EngineError: { error: 'text' },
 };
