@@ -260,7 +260,8 @@ QCoro::Task<OwnerPasswordRecovery::BrowserCheck> OwnerPasswordRecovery::checkBro
     request.totalTimeout = std::chrono::seconds(8);
     if (!send)
         send = [](HttpsProbeRequest r) { return HttpsProbe::get(std::move(r)); };
-    const HttpsProbeResult result = co_await send(std::move(request));
+    QCoro::Task<HttpsProbeResult> sending = send(std::move(request));
+    const HttpsProbeResult result = co_await std::move(sending);
     if (!result.answered())
         co_return BrowserCheck::of(BrowserCheck::Case::unreachable);
     const HttpsHead& head = *result.head;
@@ -294,7 +295,8 @@ QCoro::Task<QUrl> approvedLink(OwnerPasswordRecoveryTarget target, QString compa
     if (!approval.canAsk())
         throw refusal("This Mac can’t verify a server administrator.");
     const QString prompt = reason.value_or(QStringLiteral("Prepare an owner password link for %1 Live.").arg(companyName));
-    const OwnerApproval::Outcome outcome = co_await approval.ask(prompt, QStringLiteral("Cancel"));
+    QCoro::Task<OwnerApproval::Outcome> asking = approval.ask(prompt, QStringLiteral("Cancel"));
+    const OwnerApproval::Outcome outcome = co_await std::move(asking);
     switch (outcome) {
     case OwnerApproval::Outcome::approved:
         break;
@@ -314,12 +316,14 @@ QCoro::Task<QUrl> approvedLink(OwnerPasswordRecoveryTarget target, QString compa
 QCoro::Task<QUrl> OwnerPasswordRecovery::openableLink(OwnerPasswordRecoveryTarget target, QString companyName,
                                                       std::optional<QString> reason, std::function<bool()> cancelled)
 {
-    const BrowserCheck check = co_await checkBrowser(target);
+    QCoro::Task<BrowserCheck> checking = checkBrowser(target);
+    const BrowserCheck check = co_await std::move(checking);
     if (cancelled && cancelled())
         throw Cancelled();
     if (const std::optional<QString> message = check.message())
         throw Refusal(*message);
-    const QUrl url = co_await approvedLink(std::move(target), std::move(companyName), std::move(reason));
+    QCoro::Task<QUrl> approving = approvedLink(std::move(target), std::move(companyName), std::move(reason));
+    const QUrl url = co_await std::move(approving);
     co_return url;
 }
 

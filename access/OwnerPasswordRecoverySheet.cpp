@@ -67,7 +67,10 @@ QCoro::Task<void> OwnerPasswordRecoverySheet::openResetPage(OwnerPasswordRecover
         const OwnerPasswordRecoveryTarget fresh = co_await registeredTarget();
         if (!(fresh == shown))
             throw OwnerPasswordRecovery::Refusal(QStringLiteral("The Live server address changed. Check the address and try again."));
-        const QUrl url = co_await OwnerPasswordRecovery::openableLink(fresh, name, std::nullopt, [gone] { return *gone; });
+        // Named first: g++ 12 destroys a temporary made inside a co_await expression twice.
+        std::function<bool()> cancelled = [gone] { return *gone; };
+        QCoro::Task<QUrl> task = OwnerPasswordRecovery::openableLink(fresh, name, std::nullopt, std::move(cancelled));
+        const QUrl url = co_await std::move(task);
         link = url;
     } catch (const OwnerPasswordRecovery::Cancelled&) {
         if (self)

@@ -18,6 +18,7 @@
 #include "LocalHttpsServer.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -396,4 +397,213 @@ TEST(LocalDeviceAccessSheet, NewRequestForgetsTheKeyOnlyAfterAnEndedApproval)
         EXPECT_EQ(sheet.preparedKey().has_value(), QString(word) != "revoked") << word;
         ASSERT_TRUE(waitFor([&] { return !sheet.busy(); }));
     }
+}
+
+namespace {
+
+using RecoverySheet = OwnerPasswordRecoverySheet;
+using Phase = OwnerPasswordRecoverySheet::Phase;
+
+QJsonObject recoveryTarget(const QString& key, const QString& host = "live.acme.example")
+{
+    return {{"company", "acme"}, {"room", "qv-acme-live"}, {"origin", "https://live.acme.example"},
+            {"host", host}, {"user", "deploy"}, {"key", key}};
+}
+
+const QString resetToken = QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWxYz012_-9");
+
+// The Live page that passes the check, and an ssh stand-in that answers with a good link.
+struct LiveStandIn {
+    QTemporaryDir dir;
+    LocalHttpsServer page{{"live.acme.example"}};
+    QString key = dir.filePath("admin");
+    QString sshLog = dir.filePath("ssh-runs");
+
+    LiveStandIn()
+    {
+        page.answer(200, {{"x-quorvane-password-recovery", "fragment-v1"}});
+        page.routeProbe("live.acme.example");
+        QFile k(key);
+        k.open(QIODevice::WriteOnly);
+        k.write("key\n");
+        const QString script = dir.filePath("ssh");
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nprintf '%s\\n' 'QV_OWNER_PASSWORD_LINK_V1 "
+                               "{\"protocol\":1,\"room\":\"qv-acme-live\",\"origin\":\"https://live.acme.example\","
+                               "\"link\":\"https://live.acme.example/?recovery=1&add-account=1#reset=%2\"}'\n")
+                    .arg(sshLog, resetToken)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSettings().setValue(ToolPaths::sshKey, script);
+    }
+    ~LiveStandIn() { QSettings().remove(ToolPaths::sshKey); }
+
+    int sshRuns() const
+    {
+        QFile f(sshLog);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    }
+    QUrl link() const { return QUrl("https://live.acme.example/?recovery=1&add-account=1#reset=" + resetToken); }
+};
+
+struct RecoverySwaps {
+    FakeOwnerApproval approval;
+    OwnerApproval* approvalBefore = OwnerApproval::setCurrent(&approval);
+    FakeSecretLinkOpener opener;
+    SecretLinkOpener* openerBefore = SecretLinkOpener::setCurrent(&opener);
+    ~RecoverySwaps()
+    {
+        OwnerApproval::setCurrent(approvalBefore);
+        SecretLinkOpener::setCurrent(openerBefore);
+    }
+};
+
+bool shows(QWidget* sheet, const QString& text)
+{
+    for (auto* note : sheet->findChildren<NoteBox*>())
+        if (note->isVisibleTo(sheet) && note->text() == text)
+            return true;
+    for (auto* line : sheet->findChildren<WaitLine*>())
+        if (line->isVisibleTo(sheet) && line->text() == text)
+            return true;
+    for (auto* label : sheet->findChildren<SheetText*>())
+        if (label->isVisibleTo(sheet) && label->text() == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(OwnerPasswordRecoverySheet, LoadsTheTargetAndOpensTheLink)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    engine.on({"owner-recovery-target", "acme"}, Reply().sleep(200).line(recoveryTarget(live.key)));
+    int closed = 0;
+    RecoverySheet sheet(acme(), std::nullopt, [&] { ++closed; });
+    EXPECT_EQ(sheet.card()->title(), "Reset Owner Password?");
+    EXPECT_EQ(sheet.card()->text(), "Open a one-time password link for Acme Live. You’ll choose the new password in your browser.");
+    EXPECT_TRUE(shows(&sheet, "Checking the Live address…"));
+    EXPECT_EQ(shownButtons(&sheet), QStringList{"Cancel"});
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    EXPECT_TRUE(shows(&sheet, "https://live.acme.example"));
+    EXPECT_EQ(shownButtons(&sheet), (QStringList{"Cancel", "Open Reset Page"}));
+
+    button(&sheet, "Open Reset Page")->click();
+    EXPECT_EQ(sheet.phase().which, Phase::Case::opening);
+    EXPECT_FALSE(sheet.dismissible());
+    EXPECT_FALSE(button(&sheet, "Cancel")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_EQ(swaps.opener.opened, QList<QUrl>{live.link()});
+    EXPECT_EQ(swaps.approval.reasons, QStringList{"Prepare an owner password link for Acme Live."});
+    EXPECT_EQ(engine.callsOf({"owner-recovery-target", "acme"}).size(), 2u) << "read again before use";
+    EXPECT_EQ(live.sshRuns(), 1);
+}
+
+TEST(OwnerPasswordRecoverySheet, AnotherCompanysTargetIsRefusedWithoutAPrompt)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    QJsonObject other = recoveryTarget(live.key);
+    other["company"] = "globex";
+    engine.on({"owner-recovery-target", "acme"}, Reply::json(other));
+    RecoverySheet sheet(acme(), std::nullopt, {});
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::failed; }));
+    EXPECT_TRUE(shows(&sheet, "Couldn’t verify this company’s Live recovery settings."));
+    EXPECT_EQ(shownButtons(&sheet), (QStringList{"Cancel", "Try Again"}));
+    EXPECT_TRUE(swaps.approval.reasons.isEmpty());
+    EXPECT_TRUE(live.page.requests().isEmpty());
+}
+
+TEST(OwnerPasswordRecoverySheet, AChangedTargetIsRefusedAndTryAgainShowsTheNewOne)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    engine.onCalls({"owner-recovery-target", "acme"},
+                   {Reply::json(recoveryTarget(live.key)), Reply::json(recoveryTarget(live.key, "live2.acme.example"))});
+    RecoverySheet sheet(acme(), std::nullopt, {});
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    button(&sheet, "Open Reset Page")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::failed; }));
+    EXPECT_EQ(sheet.phase().sentence, "The Live server address changed. Check the address and try again.");
+    EXPECT_TRUE(swaps.approval.reasons.isEmpty());
+    button(&sheet, "Try Again")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    EXPECT_EQ(sheet.phase().target->host, "live2.acme.example");
+}
+
+TEST(OwnerPasswordRecoverySheet, CancellingTheApprovalReturnsToReadyAndChecksAgainNextTime)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    swaps.approval.outcome = OwnerApproval::Outcome::cancelled;
+    engine.on({"owner-recovery-target", "acme"}, Reply::json(recoveryTarget(live.key)));
+    RecoverySheet sheet(acme(), std::nullopt, {});
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    button(&sheet, "Open Reset Page")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    EXPECT_TRUE(shows(&sheet, "https://live.acme.example"));
+    EXPECT_EQ(live.page.requests().size(), 1);
+    button(&sheet, "Open Reset Page")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready && swaps.approval.reasons.size() == 2; }));
+    EXPECT_EQ(live.page.requests().size(), 2) << "the page is checked again before the prompt";
+    EXPECT_EQ(live.sshRuns(), 0);
+}
+
+TEST(OwnerPasswordRecoverySheet, ABrowserThatRefusesOffersTheSameLinkAgain)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    swaps.opener.answer = false;
+    engine.on({"owner-recovery-target", "acme"}, Reply::json(recoveryTarget(live.key)));
+    int closed = 0;
+    RecoverySheet sheet(acme(), std::nullopt, [&] { ++closed; });
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::ready; }));
+    button(&sheet, "Open Reset Page")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::reopen; }));
+    EXPECT_TRUE(shows(&sheet, "The link is ready. Open it again in your default browser."));
+    EXPECT_EQ(shownButtons(&sheet), (QStringList{"Cancel", "Open in Browser"}));
+    swaps.opener.answer = true;
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_EQ(swaps.opener.opened, (QList<QUrl>{live.link(), live.link()}));
+    EXPECT_EQ(live.sshRuns(), 1) << "no second ssh call";
+}
+
+TEST(OwnerPasswordRecoverySheet, RefusalsShowTheirSentence)
+{
+    FakeEngine engine;
+    LiveStandIn live;
+    RecoverySwaps swaps;
+    swaps.approval.outcome = OwnerApproval::Outcome::failed;
+    RecoverySheet sheet(acme(), Phase::ready(Json::read<OwnerPasswordRecoveryTarget>(recoveryTarget(live.key))), {});
+    engine.on({"owner-recovery-target", "acme"}, Reply::json(recoveryTarget(live.key)));
+    EXPECT_EQ(engine.callsOf({"owner-recovery-target", "acme"}).size(), 0u) << "a given phase loads nothing";
+    button(&sheet, "Open Reset Page")->click();
+    ASSERT_TRUE(waitFor([&] { return sheet.phase().which == Phase::Case::failed; }));
+    EXPECT_TRUE(shows(&sheet, "This Mac couldn’t verify your approval."));
+}
+
+TEST(OwnerPasswordRecoverySheet, EscapeDoesNothingWhileOpeningAndClosesAfterAFailure)
+{
+    int closed = 0;
+    RecoverySheet opening(acme(), Phase::opening(), [&] { ++closed; });
+    opening.show();
+    QApplication::setActiveWindow(&opening);
+    QTest::keyClick(&opening, Qt::Key_Escape);
+    EXPECT_EQ(closed, 0);
+    RecoverySheet failed(acme(), Phase::failed("Live couldn’t prepare a password link."), [&] { ++closed; });
+    failed.show();
+    QApplication::setActiveWindow(&failed);
+    QTest::keyClick(&failed, Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
 }
