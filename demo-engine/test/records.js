@@ -269,6 +269,7 @@ const Records = {
     state: 'text', currentProfile: opt('text'), draftProfile: opt('text'), draftState: opt('text'), canDiscover: opt('bool'),
   },
   LocalOffer: { enabled: 'bool', credentialProfiles: opt(arr('text')) },
+  OwnerPasswordRecoveryTarget: { company: 'text', room: 'text', origin: 'text', host: 'text', user: 'text', key: 'text' },
   ServerDetailData,
   ServerNowData,
   AppsView,
