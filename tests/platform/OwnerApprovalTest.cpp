@@ -226,3 +226,16 @@ TEST(OwnerApprovalSeam, TestsPutAFakeInPlace)
     OwnerApproval::setCurrent(before);
     EXPECT_NE(&OwnerApproval::current(), &fake);
 }
+
+#include "FakeOpener.h"
+#include "SecretLinkOpener.h"
+
+TEST(SecretLinkOpener, OpensOnlySecureLinks)
+{
+    FakeOpener fallback;
+    DesktopOpener* before = DesktopOpener::setCurrent(&fallback);
+    for (const char* address : {"http://live.acme.example/?recovery=1#reset=abc", "file:///etc/passwd", "javascript:alert(1)"})
+        EXPECT_FALSE(awaitTask(SecretLinkOpener::current().open(QUrl(address)), 30000)) << address;
+    EXPECT_TRUE(fallback.opened.isEmpty());
+    DesktopOpener::setCurrent(before);
+}
