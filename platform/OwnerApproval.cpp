@@ -1,17 +1,12 @@
 #include "OwnerApproval.h"
 
+#include "PasswordApproval.h"
 #include "ServiceSeam.h"
 
 namespace {
 
-// Until this computer has a way to check the owner, every request is unavailable.
-class NoOwnerApproval : public OwnerApproval {
-public:
-    bool canAsk() const override { return false; }
-    QCoro::Task<Outcome> ask(QString, QString) override { co_return Outcome::unavailable; }
-};
-
-ServiceSeam<OwnerApproval, NoOwnerApproval> seam;
+// The desktop's own: the account password, checked by the system through PAM.
+ServiceSeam<OwnerApproval, PasswordApproval> seam;
 
 } // namespace
 

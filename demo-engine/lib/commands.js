@@ -9,6 +9,7 @@ const company = require('./company');
 const pages = require('./pages');
 const servers = require('./servers');
 const setup = require('./setup');
+const access = require('./access');
 const streams = require('./streams');
 const { stepMs } = require('./seed');
 const { DemoError, knowsPhrase, quoted } = require('./words');
@@ -246,6 +247,10 @@ const COMMANDS = new Map([
     return { enabled: true, credentialProfiles: ['device-possession', 'user-verification'] };
   }],
   ['local-request', localRequest],
+  ['local-preview-status', access.previewStatus],
+  ['local-preview-discover', access.previewDiscover],
+  ['local-preview-request', access.previewRequest],
+  ['owner-recovery-target', access.ownerRecoveryTarget],
   ['server-show', (now, args) => { takes('server-show', args, 1); return servers.detail(servers.findServer(store.load(now), args[0])); }],
   ['server-now', (now, args) => { takes('server-now', args, 1); servers.findServer(store.load(now), args[0]); return servers.figures(now); }],
   ['server-survey', serverSurvey],

@@ -101,6 +101,9 @@ const ANSWERS = [
   [['try-change', '--quick-look', 'on'], 'QuickLook'],
   [['local-status', 'demo-clinic'], 'LocalAccessReading'],
   [['local-discover', 'demo-clinic'], 'LocalOffer'],
+  [['local-preview-status', 'demo-bakery'], 'LocalAccessReading'],
+  [['local-preview-discover', 'demo-bakery'], 'LocalOffer'],
+  [['owner-recovery-target', 'demo-bakery'], 'OwnerPasswordRecoveryTarget'],
   [['server-show', 'demo-server'], 'ServerDetailData'],
   [['server-survey', 'demo-server'], 'ServerDetailData'],
   [['server-now', 'demo-server'], 'ServerNowData'],
@@ -114,7 +117,7 @@ test('every answered command decodes strictly into its record', () => {
   const home = makeHome();
   for (const [words, record] of ANSWERS) decodes(call(home, words), record, words);
   // Every word the engine says it knows is answered somewhere in this table or as a stream.
-  const streamed = ['publish-live', 'get-live', 'update-live', 'revert-live', 'local-request'];
+  const streamed = ['publish-live', 'get-live', 'update-live', 'revert-live', 'local-request', 'local-preview-request'];
   const known = knownWords(call(home, ['which-commands']).error);
   const covered = new Set([...ANSWERS.map(([w]) => w[0]), ...streamed]);
   assert.deepEqual(known.filter((w) => !covered.has(w)), []);
@@ -243,7 +246,7 @@ test('commands it does not simulate answer with the unknown-command phrase', () 
   const known = knownWords(phrase);
   for (const w of ['status', 'start', 'changes', 'publish-live', 'get-live', 'try-change']) assert.ok(known.includes(w), w);
   assert.ok(!known.includes('which-commands'));
-  for (const words of [['try-request', '--ask', 'x'], ['frobnicate'], ['owner-recovery-target', 'demo-bakery'], ['__proto__'], ['STATUS']]) {
+  for (const words of [['try-request', '--ask', 'x'], ['frobnicate'], ['test-room-recovery-target'], ['__proto__'], ['STATUS']]) {
     assert.deepEqual(call(home, words), { error: phrase }, words.join(' '));
   }
 });

@@ -279,6 +279,7 @@ const Records = {
   },
   LocalOffer: { enabled: 'bool', credentialProfiles: opt(arr('text')) },
   LocalStaged: { authorizeUrl: 'text' },
+  OwnerPasswordRecoveryTarget: { company: 'text', room: 'text', origin: 'text', host: 'text', user: 'text', key: 'text' },
   ServerDetailData,
   ServerNowData,
   AppsView,
