@@ -233,6 +233,7 @@ const COMMANDS = new Map([
   ['server-now', (now, args) => { takes('server-now', args, 1); servers.findServer(store.load(now), args[0]); return servers.figures(now); }],
   ['server-survey', serverSurvey],
   ['server-apps', (now, args) => { takes('server-apps', args, 1); servers.findServer(store.load(now), args[0]); return servers.apps(now); }],
+  ['words', (now, args) => { takes('words', args, 1); return servers.keyWords(args[0]); }],
   ['setup', (now, args) => setupChecks(args)],
 ]);
 
