@@ -71,6 +71,15 @@ private:
 };
 } // namespace
 
+// Not a coroutine: g++ 12 miscopies a coroutine's parameters into a lambda's captures.
+QCoro::Task<bool> keepOffThread(const QString& line)
+{
+    return offThread([line] {
+        MasterKey::keepRecovery(line);
+        return true;
+    });
+}
+
 // The sheet's asynchronous work; each step checks the sheet is still open after it resumes.
 struct MasterKeySheetTasks {
     static QCoro::Task<> loadWords(QPointer<MasterKeySheet> sheet, QString line)
@@ -143,10 +152,7 @@ struct MasterKeySheetTasks {
         sheet->begin();
         bool kept = false;
         try {
-            co_await offThread([line] {
-                MasterKey::keepRecovery(line);
-                return true;
-            });
+            co_await keepOffThread(line);
             kept = true;
         } catch (const UserError& error) {
             fail(sheet, error.userText());
@@ -337,17 +343,21 @@ void MasterKeySheet::rebuild()
         privateKey->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         privateKey->setLineWrapMode(QPlainTextEdit::NoWrap);
         recoveryLayout_->addWidget(privateKey);
-        auto* phrase = new QHBoxLayout;
-        phrase->addWidget(plain(QStringLiteral("Passphrase"), 12, Weight::regular, Ink::secondary, recoveryPart_));
-        QLabel* passphrase = plain(recovery_->passphrase, 13, Weight::regular, Ink::primary, recoveryPart_, true);
+        auto* phraseRow = new QWidget(recoveryPart_);
+        auto* phrase = new QHBoxLayout(phraseRow);
+        phrase->setContentsMargins(0, 0, 0, 0);
+        phrase->addWidget(plain(QStringLiteral("Passphrase"), 12, Weight::regular, Ink::secondary, phraseRow));
+        QLabel* passphrase = plain(recovery_->passphrase, 13, Weight::regular, Ink::primary, phraseRow, true);
         passphrase->setObjectName(QStringLiteral("passphrase"));
         passphrase->setFont(lookMonoFont(13));
         phrase->addWidget(passphrase, 1);
-        recoveryLayout_->addLayout(phrase);
-        auto* buttons = new QHBoxLayout;
+        recoveryLayout_->addWidget(phraseRow);
+        auto* buttonRow = new QWidget(recoveryPart_);
+        auto* buttons = new QHBoxLayout(buttonRow);
+        buttons->setContentsMargins(0, 0, 0, 0);
         const MasterKey::Made made = *recovery_;
         auto add = [&](const QString& title, auto action) {
-            auto* button = new QPushButton(title, recoveryPart_);
+            auto* button = new QPushButton(title, buttonRow);
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, action);
             buttons->addWidget(button);
@@ -359,7 +369,7 @@ void MasterKeySheet::rebuild()
         add(QStringLiteral("Open Passwords"), [] { DesktopApps::current().launch(QStringLiteral("org.gnome.seahorse.Application"), {}); });
         buttons->addStretch(1);
         add(QStringLiteral("I Saved Both"), [this, made] { MasterKeySheetTasks::keep(this, made.publicKey); });
-        recoveryLayout_->addLayout(buttons);
+        recoveryLayout_->addWidget(buttonRow);
     } else if (recoveryKept_) {
         recoveryLayout_->addWidget(keyBox(QStringLiteral("Recovery key: in Apple Passwords"), *recoveryKept_));
     } else {
