@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,7 +177,6 @@ MasterKeySheet::MasterKeySheet(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Master Key and Recovery"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(580);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -305,6 +305,14 @@ QWidget* MasterKeySheet::keyBox(const QString& title, const QString& key)
     return box;
 }
 
+void MasterKeySheet::fitHeight()
+{
+    // 580 wide; as tall as its rows need at that width, so a made key's rows never overlap.
+    QLayout* rows = layout();
+    const int height = rows->hasHeightForWidth() ? rows->heightForWidth(580) : rows->sizeHint().height();
+    setFixedSize(580, std::max(height, rows->minimumSize().height()));
+}
+
 void MasterKeySheet::rebuild()
 {
     for (QVBoxLayout* layout : {masterLayout_, recoveryLayout_}) {
@@ -387,5 +395,6 @@ void MasterKeySheet::rebuild()
     problemLine_->setText(problem_.value_or(QString()));
     problemLine_->setVisible(problem_.has_value());
     spinner_->setVisible(working_);
-    adjustSize();
+    // Once the replaced rows are gone, the sheet takes the height of the new ones.
+    QTimer::singleShot(0, this, [this] { fitHeight(); });
 }

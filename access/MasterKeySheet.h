@@ -33,6 +33,7 @@ private:
     friend struct MasterKeySheetTasks;
 
     void rebuild();
+    void fitHeight();
     QWidget* keyBox(const QString& title, const QString& key);
     void copySecret(const QString& text);
     // Clears the clipboard when it still holds a secret this sheet put there.

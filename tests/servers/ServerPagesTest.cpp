@@ -2,6 +2,7 @@
 #include "Clipboard.h"
 #include "FakeClipboard.h"
 #include "FakeEngine.h"
+#include "Ink.h"
 #include "MasterKey.h"
 #include "MasterKeySheet.h"
 #include "ServerApps.h"
@@ -170,6 +171,8 @@ protected:
         store->pollClock = [still] { return still; };
         store->lastAsked = still;
         previousClipboard = Clipboard::setCurrent(&clipboard);
+        // The application's own palette, as the program sets it.
+        QApplication::setPalette(Ink::palette(Ink::appearance()));
         engine.on({"which-commands"}, FakeEngine::Reply::json(QJsonArray{}));
     }
     void TearDown() override
