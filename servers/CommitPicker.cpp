@@ -41,6 +41,7 @@ CommitPicker::CommitPicker(const AppStack& stack, bool back, std::function<void(
         partRow->addWidget(choice);
     }
     partRow->addStretch(1);
+    FormPieces::segmented(this);
     connect(parts_, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { choosePart(button->property("part").toString()); });
     column->addLayout(partRow);

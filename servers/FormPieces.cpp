@@ -104,6 +104,12 @@ QWidget* labelled(QWidget* left, QWidget* value, QWidget* parent)
     return row;
 }
 
+void segmented(QWidget* container)
+{
+    container->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 10px; }"
+                                            "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
+}
+
 } // namespace FormPieces
 
 FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent)

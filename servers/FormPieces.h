@@ -27,6 +27,9 @@ QWidget* label(const QString& symbol, const QString& text, InkPair ink, qreal si
 // Left the label, right the value.
 QWidget* labelled(QWidget* label, QWidget* value, QWidget* parent = nullptr);
 
+// Checkable tool buttons in `container` read as one segmented choice: the chosen one filled.
+void segmented(QWidget* container);
+
 } // namespace FormPieces
 
 // One section: its header above a rounded box of rows, an optional footer below.

@@ -124,6 +124,7 @@ ServerHome::ServerHome(Store& store, const QString& serverId, QWidget* parent)
         (face == 0 ? overviewChoice_ : appsChoice_) = choice;
     }
     connect(group, &QButtonGroup::idClicked, this, &ServerHome::setPage);
+    segmented(picker_);
     tools->addWidget(picker_);
     tools->addStretch(1);
     keysButton_ = new QPushButton(QStringLiteral("Master Key"), bar);

@@ -277,6 +277,62 @@ TEST_F(ServerPages, TheAppsFaceOfAGateAndAGateThatGoes)
     EXPECT_EQ(button(&page, "Apps"), nullptr);
 }
 
+TEST_F(ServerPages, AHeldStackAFailedActionAndAProblemAfterAReading)
+{
+    status(QJsonArray{serverLine(true)});
+    engine.on({"server-show", "alpha"}, FakeEngine::Reply::json(QJsonValue()));
+    engine.on({"server-now", "alpha"}, FakeEngine::Reply::json(QJsonValue()));
+    QJsonObject view = apps("SHA256:other");
+    QJsonArray stacks = view["stacks"].toArray();
+    QJsonObject held = stacks[0].toObject();
+    held["held"] = QJsonObject{{"by", "ann"}, {"why", "back"}};
+    held["last"] = QJsonObject{{"verb", "frontend"}, {"part", "frontend"}, {"sha", QString(40, 'd')}, {"result", "failed"},
+                               {"at", ""}, {"by", "ann"}, {"reason", "the build stopped"}};
+    held["containers"] = QJsonArray{QJsonObject{{"name", "web"}, {"state", "running"}, {"health", "unhealthy"}}};
+    stacks[0] = held;
+    view["stacks"] = stacks;
+    engine.on({"server-apps", "alpha"}, FakeEngine::Reply::json(view));
+
+    ServerHome page(*store, "alpha");
+    page.resize(760, 900);
+    page.show();
+    page.setPage(1);
+    ASSERT_TRUE(waitUntil([&] { return hasText(&page, "Held"); })) << texts(&page).join('|').toStdString();
+    EXPECT_TRUE(hasText(&page, "Held after Back by ann · pushes wait until Resume"));
+    EXPECT_TRUE(hasText(&page, "Last frontend ddddddd: failed, the build stopped"));
+    EXPECT_TRUE(hasText(&page, "1 of 1 running · web unhealthy"));
+    EXPECT_NE(button(&page, "Resume"), nullptr);
+    EXPECT_EQ(button(&page, "Hold"), nullptr);
+    EXPECT_TRUE(hasText(&page, "Reading only. This Mac has no master key yet: Master Key in the toolbar makes it."));
+    picture(&page, "server-apps-held");
+
+    // A read that fails after a reading keeps the reading and shows no problem.
+    engine.on({"server-apps", "alpha"}, FakeEngine::Reply::error("The gate did not answer."));
+    button(&page, "Refresh")->click();
+    ASSERT_TRUE(waitUntil([&] { return store->appsProblem.contains(QStringLiteral("alpha")); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(hasText(&page, "Held after Back by ann · pushes wait until Resume"));
+    EXPECT_FALSE(hasText(&page, "The gate did not answer."));
+}
+
+TEST_F(ServerPages, AProblemWithoutAReadingIsShown)
+{
+    status(QJsonArray{serverLine(true)});
+    engine.on({"server-show", "alpha"}, FakeEngine::Reply::json(QJsonValue()));
+    engine.on({"server-now", "alpha"}, FakeEngine::Reply::json(QJsonValue()));
+    engine.on({"server-apps", "alpha"}, FakeEngine::Reply().waitFor("read").line(QJsonObject{{"error", "The gate did not answer."}}));
+    ServerHome page(*store, "alpha");
+    page.resize(760, 500);
+    page.show();
+    page.setPage(1);
+    ASSERT_TRUE(waitUntil([&] { return hasText(&page, "Asking the gate…"); }));
+    ASSERT_TRUE(waitUntil([&] { return store->busy.contains(QStringLiteral("apps:alpha")); }));
+    picture(&page, "server-apps-asking");
+    engine.release("read");
+    ASSERT_TRUE(waitUntil([&] { return hasText(&page, "The gate did not answer."); }));
+    picture(&page, "server-apps-problem");
+}
+
 TEST_F(ServerPages, ARequestWhoseFirstStepFailsSendsNoMoreAndReadsTheGateAgain)
 {
     // This computer's master key, known to the gate as a person key.
