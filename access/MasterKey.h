@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The names of the key folder and the master key, the runner that key and ssh work share, and
@@ -65,4 +66,31 @@ public:
     // it runs in a session of its own without a controlling terminal, and ssh's prompt program
     // is not used unless `environment` asks for it.
     static void detachFromTerminal(QProcess& process, QProcessEnvironment& environment);
+    // The master key and the recovery key. Each blocks while its tools run, so callers run it
+    // off the main thread.
+
+    // A freshly made recovery key, held only in memory until the user has saved it.
+    struct Made {
+        QString privateKey; // the key file's text, trimmed, with one line feed
+        QString publicKey;  // the public line, trimmed
+        QString passphrase;
+    };
+
+    // Lower-case letters without i, l and o, and the digits 2 to 9: nothing to misread.
+    static inline const QString recoveryAlphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+
+    // The master identity's hash as the identity tool lists it; none when it is not there.
+    static std::optional<QString> identityHash();
+    // Makes the master identity when it is missing, exports its handle into the key folder and
+    // gives its public line (empty when it cannot be read back).
+    static QString create();
+    static Made makeRecovery();
+    static void keepRecovery(const QString& publicLine);
+    static std::optional<QString> publicKey();
+    static std::optional<QString> recoveryPublicKey();
+
+    // 25 characters of the alphabet from `nextByte`, bytes of 248 or more thrown away, grouped
+    // five by five with "-". `nextByte` gives none when the source fails, which ends the drawing
+    // with a failure.
+    static QString drawPassphrase(const std::function<std::optional<quint8>()>& nextByte);
 };

@@ -7,4 +7,5 @@ class QtClipboard : public Clipboard {
 public:
     void putPlainText(const QString& text) override;
     QString plainText() const override;
+    void putSecretText(const QString& text) override;
 };

@@ -258,6 +258,7 @@ const COMMANDS = new Map([
   ['setup', setup.setup],
   ['clone', setup.clone],
   ['install-node', setup.installNode],
+  ['words', (now, args) => { takes('words', args, 1); return servers.keyWords(args[0]); }],
 ]);
 
 const KNOWN = [...COMMANDS.keys()];

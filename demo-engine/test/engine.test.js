@@ -108,6 +108,7 @@ const ANSWERS = [
   [['server-survey', 'demo-server'], 'ServerDetailData'],
   [['server-now', 'demo-server'], 'ServerNowData'],
   [['server-apps', 'demo-server'], 'AppsView'],
+  [['words', 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDemoKeyOnlyForTheWordsAnswer0000000000 x'], 'KeyWords'],
   [['setup'], 'SetupChecks'],
   [['clone', 'https://github.com/demo/corner-cafe'], 'ClonedFolder'],
   [['install-node'], 'InstallNode'],
@@ -402,4 +403,23 @@ test('getting Live takes over what is newer on Live', async () => {
   assert.equal(call(home, ['changes', 'demo-garden']).relation, 'same');
   const quick = lines(home, ['try-change', 'demo-garden', '--folder', '/tmp/x', '--way', 'quick']);
   decodes(quick[0], 'EngineError', ['try-change --way quick']);
+});
+
+test('the server gate shows stacks, history and keys, and "words" reads a public key the same each time', () => {
+  const home = makeHome();
+  const apps = call(home, ['server-apps', 'demo-server']);
+  assert.equal(apps.full, true);
+  assert.ok(apps.keys.some((k) => k.ability === 'person'));
+  assert.deepEqual(apps.stacks.map((s) => s.slug), ['bakery', 'bookshop']);
+  assert.equal(apps.stacks[1].held.why, 'back');
+  assert.ok(apps.history.length >= 2);
+  assert.ok(apps.stacks.every((s) => /^[a-z0-9-]{1,40}$/.test(s.slug)));
+
+  const line = 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDemoKeyOnlyForTheWordsAnswer0000000000 comment';
+  const first = call(home, ['words', line]);
+  assert.deepEqual(call(home, ['words', line]), first);
+  assert.equal(first.words.length, 4);
+  assert.match(first.fingerprint, /^SHA256:[A-Za-z0-9+/]+$/);
+  assert.notDeepEqual(call(home, ['words', 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOtherKey']).words, undefined);
+  assert.equal(call(home, ['words', 'not a key']).error, 'That is not a public key line.');
 });

@@ -283,6 +283,7 @@ const Records = {
   ServerDetailData,
   ServerNowData,
   AppsView,
+  KeyWords: { words: arr('text'), fingerprint: 'text' },
   SetupChecks: arr({ id: 'text', label: 'text', ok: 'bool', detail: 'text', fix: opt('text') }),
   ClonedFolder: { dir: 'text' },
   CompanySetupResult: {
