@@ -8,6 +8,8 @@ const store = require('./store');
 const company = require('./company');
 const pages = require('./pages');
 const servers = require('./servers');
+const settings = require('./settings');
+const fs = require('node:fs');
 const streams = require('./streams');
 const { stepMs } = require('./seed');
 const { DemoError, knowsPhrase, quoted } = require('./words');
@@ -39,7 +41,7 @@ function options(word, args, fixed, known) {
 
 function statusAnswer(now) {
   const state = store.load(now);
-  return {
+  const answer = {
     v: 1,
     quickLookAllowed: state.quickLook,
     companies: state.companies.map((c) => company.companyRecord(c, now)),
@@ -47,6 +49,12 @@ function statusAnswer(now) {
     servers: state.servers.map(servers.serverLine),
     registrationProblems: [],
   };
+  if (state.frame) {
+    answer.frame = state.frame;
+    const version = settings.frameVersion(state.frame);
+    if (version !== undefined) answer.frameVersion = version;
+  }
+  return answer;
 }
 
 // A change of one company, saved, answered with its new record.
@@ -234,6 +242,17 @@ const COMMANDS = new Map([
   ['server-survey', serverSurvey],
   ['server-apps', (now, args) => { takes('server-apps', args, 1); servers.findServer(store.load(now), args[0]); return servers.apps(now); }],
   ['setup', (now, args) => setupChecks(args)],
+  ['cloudflare-verify', (now, args) => settings.cloudflareVerify(now, args, () => fs.readFileSync(0, 'utf8'))],
+  ['remove', (now, args) => {
+    takes('remove', args, 1);
+    if (args.length < 1) throw new DemoError('remove needs a company id.');
+    return store.update(now, (state) => settings.remove(state, now, args[0]));
+  }],
+  ['frame', (now, args) => {
+    takes('frame', args, 1);
+    if (args.length < 1) throw new DemoError('frame needs a folder or none.');
+    return store.update(now, (state) => settings.frame(state, args[0]));
+  }],
 ]);
 
 const KNOWN = [...COMMANDS.keys()];

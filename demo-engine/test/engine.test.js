@@ -106,6 +106,10 @@ const ANSWERS = [
   [['server-now', 'demo-server'], 'ServerNowData'],
   [['server-apps', 'demo-server'], 'AppsView'],
   [['setup'], 'SetupChecks'],
+  // Without a token on standard input the check is refused; settings.test.js checks tokens.
+  [['cloudflare-verify'], 'EngineError'],
+  [['frame', 'none'], 'FrameAnswer'],
+  [['remove', 'demo-bookshop'], 'RemoveAnswer'],
 ];
 
 test('every answered command decodes strictly into its record', () => {

@@ -275,6 +275,8 @@ const Records = {
   SetupChecks: arr({ id: 'text', label: 'text', ok: 'bool', detail: 'text', fix: opt('text') }),
   StreamLine,
   EngineError: { error: 'text' },
+  RemoveAnswer: { removed: 'bool' },
+  FrameAnswer: { frame: opt('text') },
 };
 
 module.exports = { check, Records };
