@@ -13,11 +13,8 @@
 QCoro::Task<bool> CloudflareToken::isSet()
 {
     try {
-        std::optional<QString> token = co_await Keyring::current().read(service, account);
-        const bool kept = token.has_value();
-        if (token)
-            token->fill(QChar(0));
-        co_return kept;
+        const std::optional<QString> token = co_await Keyring::current().read(service, account);
+        co_return token.has_value();
     } catch (const Keyring::Failure&) {
         co_return false;
     }

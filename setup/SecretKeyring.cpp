@@ -31,19 +31,19 @@ QCoro::Task<> finish(QKeychain::Job* job)
     co_await qCoro(job, &QKeychain::Job::finished);
 }
 
+// The keyring's answer in words a user can act on; the bus's own message only where nothing better
+// is known.
 QString describe(const QKeychain::Job& job)
 {
-    if (!job.errorString().isEmpty())
-        return job.errorString();
-    switch (job.error()) {
-    case QKeychain::NoBackendAvailable:
-        return QStringLiteral("no keyring is running");
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied:
-        return QStringLiteral("the keyring refused access");
-    default:
-        return QStringLiteral("the keyring did not answer");
-    }
+    const QString detail = job.errorString();
+    if (job.error() == QKeychain::NoBackendAvailable || detail.contains(QStringLiteral("org.freedesktop.secrets"))
+        || detail.contains(QStringLiteral("ServiceUnknown")))
+        return QStringLiteral("no keyring answers on this desktop");
+    if (job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied)
+        return QStringLiteral("the keyring stayed locked or refused access");
+    if (!detail.isEmpty())
+        return detail;
+    return QStringLiteral("the keyring did not answer");
 }
 
 ServiceSeam<Keyring, SecretKeyring> seam;
