@@ -15,6 +15,7 @@ AdvancedSettings::AdvancedSettings(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sections = nullptr;
     outer->addWidget(SettingsForm::tabForm(formHeight, sections));
+    outer->addStretch(1);
 
     cloudflare_ = new CloudflareSection;
     sections->addWidget(cloudflare_);

@@ -68,11 +68,7 @@ CloudflareSection::CloudflareSection(QWidget* parent) : QWidget(parent)
     edit_ = new QPushButton(QStringLiteral("Edit Configuration…"));
     check_button_ = new QPushButton(QStringLiteral("Check"));
     remove_ = new QPushButton(QStringLiteral("Remove"));
-    {
-        QPalette palette = remove_->palette();
-        palette.setColor(QPalette::ButtonText, Ink::red.color());
-        remove_->setPalette(palette);
-    }
+    SettingsForm::destructive(remove_);
     for (QPushButton* button : {setToken_, edit_, check_button_, remove_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);

@@ -18,6 +18,7 @@ CompanySettings::CompanySettings(Store& store, QWidget* parent) : QWidget(parent
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(SettingsForm::tabForm(formHeight, sections_));
+    outer->addStretch(1);
     connect(&store_, &Store::changed, this, &CompanySettings::update);
     shown_ << QStringLiteral("-");
     update();
@@ -74,9 +75,7 @@ void CompanySettings::update()
         auto* remove = new QPushButton(QStringLiteral("Remove from This Computer’s List…"));
         remove->setProperty("companyId", company.id);
         remove->setAutoDefault(false);
-        QPalette palette = remove->palette();
-        palette.setColor(QPalette::ButtonText, Ink::red.color());
-        remove->setPalette(palette);
+        SettingsForm::destructive(remove);
         remove->setEnabled(!company.isLive());
         const QString id = company.id;
         Store* store = &store_;

@@ -28,6 +28,7 @@ GeneralSettings::GeneralSettings(Store& store, LoginItemControl loginItem, QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sections = nullptr;
     outer->addWidget(SettingsForm::tabForm(formHeight, sections));
+    outer->addStretch(1);
     QVBoxLayout* rows = nullptr;
 
     // Opening at login.

@@ -1,11 +1,13 @@
 #include "SettingsForm.h"
 
 #include "Ink.h"
+#include "LookFont.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -58,9 +60,7 @@ QLabel* SettingsForm::caption(const QString& text, InkPair ink)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
+    label->setFont(lookFont(11));
     paint(label, ink);
     return label;
 }
@@ -70,6 +70,14 @@ void SettingsForm::paint(QLabel* label, InkPair ink)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ink.color());
     label->setPalette(palette);
+}
+
+void SettingsForm::destructive(QPushButton* button)
+{
+    QPalette palette = button->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, Ink::red.color());
+    button->setPalette(palette);
 }
 
 QColor SettingsForm::inkOf(const QLabel* label)

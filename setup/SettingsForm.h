@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -24,6 +25,8 @@ QWidget* row(const QString& label, const QString& value);
 // A line in caption size and the given colour, wrapping.
 QLabel* caption(const QString& text, InkPair ink);
 void paint(QLabel* label, InkPair ink);
+// A button of the destructive role: its title in red, greyed like any other while disabled.
+void destructive(QPushButton* button);
 // The colour a label is painted with.
 QColor inkOf(const QLabel* label);
 // Removes and deletes every item of the layout, widgets included.

@@ -2,6 +2,7 @@
 
 #include "CloudflareToken.h"
 #include "Ink.h"
+#include "LookFont.h"
 #include "SettingsForm.h"
 #include "UserError.h"
 
@@ -43,12 +44,11 @@ TokenSheet::TokenSheet(Saved saved, QWidget* parent) : QDialog(parent), saved_(s
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(22, 22, 22, 22);
     stack->setSpacing(12);
+    // The sheet grows with its problem line, which may wrap onto several lines.
+    stack->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title = new QLabel(QStringLiteral("Cloudflare API token"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(15);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(lookFont(15, Weight::semibold));
     stack->addWidget(title);
 
     accountID_ = new QLineEdit(CloudflareToken::accountID().value_or(QString()));

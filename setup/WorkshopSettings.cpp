@@ -34,6 +34,7 @@ WorkshopSettings::WorkshopSettings(Store& store, ChooseFolder chooseFolder, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* sections = nullptr;
     outer->addWidget(SettingsForm::tabForm(formHeight, sections));
+    outer->addStretch(1);
     QVBoxLayout* rows = nullptr;
     sections->addWidget(SettingsForm::section(QString(), rows));
 

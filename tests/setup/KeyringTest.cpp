@@ -77,7 +77,7 @@ protected:
     }
 };
 
-class Keyring : public KeyringRun {
+class SecretService : public KeyringRun {
 protected:
     void SetUp() override
     {
@@ -95,7 +95,7 @@ protected:
     }
 };
 
-TEST_F(Keyring, SavesOneItemReadsChecksAndRemovesWithNoCopyInAnyFile)
+TEST_F(SecretService, SavesOneItemReadsChecksAndRemovesWithNoCopyInAnyFile)
 {
     const QString first = QStringLiteral("first-token-7f3a9c1e");
     const QString second = QStringLiteral("second-token-b42d8e60");
