@@ -354,3 +354,24 @@ TEST(SheetButton, CheckAndSaveNeedsATokenAndNoRunningCheck)
     for (const Case& c : cases)
         EXPECT_EQ(TokenSheet::canSave(c.token, c.working), c.enabled) << c.token.toStdString() << c.working;
 }
+
+TEST_F(Sheet, ATokenThatWorksIsKeptEvenWhenTheSheetWasCancelledDuringItsCheck)
+{
+    engine.on({"cloudflare-verify"}, FakeEngine::Reply().waitFor("answer").line(works()));
+    make();
+    section->showSheet();
+    QPointer<TokenSheet> sheet = section->sheet();
+    ASSERT_TRUE(sheet);
+    sheet->tokenField()->setText("late-token");
+    sheet->saveButton()->click();
+    ASSERT_TRUE(engine.waitForCalls({"cloudflare-verify"}));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled()) << "one check at a time";
+    EXPECT_TRUE(sheet->cancelButton()->isEnabled());
+    sheet->cancelButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet || !sheet->isVisible(); }));
+
+    engine.release("answer");
+    ASSERT_TRUE(waitFor([&] { return keyring.token() == QStringLiteral("late-token"); }));
+    ASSERT_TRUE(waitFor([&] { return tokenRow() == "Set · works"; }));
+    EXPECT_EQ(rowValue(section.get(), "Reaches"), "Acme Account · acme.example");
+}
