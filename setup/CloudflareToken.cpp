@@ -13,8 +13,8 @@
 QCoro::Task<bool> CloudflareToken::isSet()
 {
     try {
-        const std::optional<QString> token = co_await Keyring::current().read(service, account);
-        co_return token.has_value();
+        const bool kept = co_await Keyring::current().contains(service, account);
+        co_return kept;
     } catch (const Keyring::Failure&) {
         co_return false;
     }

@@ -23,6 +23,8 @@ public:
 
     // The secret, or nothing when no such item is kept. Throws Failure.
     virtual QCoro::Task<std::optional<QString>> read(QString service, QString account) = 0;
+    // Whether an item is kept, reading no more of it than the keyring must. Throws Failure.
+    virtual QCoro::Task<bool> contains(QString service, QString account);
     // Keeps one item for the service and account, replacing its secret. Throws Failure.
     virtual QCoro::Task<> write(QString service, QString account, QString secret) = 0;
     // Deletes the item; an item that is not there is no failure. Throws Failure.

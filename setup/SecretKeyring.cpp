@@ -3,6 +3,12 @@
 #include "ServiceSeam.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 #include <qt6keychain/keychain.h>
 
@@ -50,6 +56,12 @@ ServiceSeam<Keyring, SecretKeyring> seam;
 
 } // namespace
 
+QCoro::Task<bool> Keyring::contains(QString service, QString account)
+{
+    const std::optional<QString> secret = co_await read(service, account);
+    co_return secret.has_value();
+}
+
 Keyring& Keyring::current()
 {
     return seam.current();
@@ -58,6 +70,30 @@ Keyring& Keyring::current()
 Keyring* Keyring::setCurrent(Keyring* keyring)
 {
     return seam.choose(keyring);
+}
+
+QCoro::Task<bool> SecretKeyring::contains(QString service, QString account)
+{
+    // The Secret Service lists matching items without their secrets. Where it does not answer or
+    // lists none (the secrets may live in another backend), the item is read instead.
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("SearchItems"));
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QMap<QString, QString> attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}};
+    search << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
+    if (reply.isValid() && (!reply.argumentAt<0>().isEmpty() || !reply.argumentAt<1>().isEmpty()))
+        co_return true;
+    co_return co_await Keyring::contains(service, account);
 }
 
 QCoro::Task<std::optional<QString>> SecretKeyring::read(QString service, QString account)

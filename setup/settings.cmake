@@ -1,5 +1,6 @@
 # The settings window and the Cloudflare token it keeps in the system keyring.
 find_package(Qt6Keychain REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 add_library(quorvane_settings STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/AdvancedSettings.h ${CMAKE_CURRENT_SOURCE_DIR}/AdvancedSettings.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CloudflareCheck.h ${CMAKE_CURRENT_SOURCE_DIR}/CloudflareCheck.cpp
@@ -17,4 +18,4 @@ add_library(quorvane_settings STATIC
 target_include_directories(quorvane_settings PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_settings PUBLIC
   quorvane_state quorvane_look quorvane_platform Qt6::Widgets QCoro6::Core
-  PRIVATE Qt6Keychain::Qt6Keychain)
+  PRIVATE Qt6Keychain::Qt6Keychain Qt6::DBus)
