@@ -23,7 +23,7 @@ QCoro::Task<bool> CloudflareToken::isSet()
 QCoro::Task<> CloudflareToken::save(QString token)
 {
     try {
-        co_await Keyring::current().write(service, account, token);
+        co_await Keyring::current().write(service, account, token, label);
     } catch (const Keyring::Failure& failure) {
         throw EngineError(QStringLiteral("The keychain did not keep the token (") + failure.userText()
             + QStringLiteral(")."));

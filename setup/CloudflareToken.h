@@ -14,6 +14,7 @@ namespace CloudflareToken {
 
 inline const QString service = QStringLiteral("quorvane.cloudflare");
 inline const QString account = QStringLiteral("api-token");
+inline const QString label = QStringLiteral("Quorvane: Cloudflare API token");
 inline const QString accountIDKey = QStringLiteral("cloudflareAccountID");
 inline const QString lastCheckKey = QStringLiteral("cloudflareCheck");
 

@@ -25,8 +25,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString service, QString account) = 0;
     // Whether an item is kept, reading no more of it than the keyring must. Throws Failure.
     virtual QCoro::Task<bool> contains(QString service, QString account);
-    // Keeps one item for the service and account, replacing its secret. Throws Failure.
-    virtual QCoro::Task<> write(QString service, QString account, QString secret) = 0;
+    // Keeps one item for the service and account, replacing its secret; `label` is the name the
+    // desktop's keyring manager shows for it. Throws Failure.
+    virtual QCoro::Task<> write(QString service, QString account, QString secret, QString label) = 0;
     // Deletes the item; an item that is not there is no failure. Throws Failure.
     virtual QCoro::Task<> remove(QString service, QString account) = 0;
 

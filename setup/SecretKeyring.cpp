@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 #include <qt6keychain/keychain.h>
 
@@ -52,6 +53,48 @@ QString describe(const QKeychain::Job& job)
     return QStringLiteral("the keyring did not answer");
 }
 
+QDBusMessage secretsCall(const QString& path, const QString& interface, const QString& method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path, interface, method);
+}
+
+// The Secret Service's items for the service and account, locked or not; none where it does not
+// answer.
+QCoro::Task<QList<QDBusObjectPath>> search(const QString& service, const QString& account)
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QDBusMessage call = secretsCall(QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    const QMap<QString, QString> attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}};
+    call << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(call));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
+    if (!reply.isValid())
+        co_return QList<QDBusObjectPath>();
+    co_return reply.argumentAt<0>() + reply.argumentAt<1>();
+}
+
+// Names the item as the keyring manager shows it. A name that does not take leaves the secret kept.
+QCoro::Task<> setLabel(const QString& service, const QString& account, const QString& label)
+{
+    const QList<QDBusObjectPath> items = co_await search(service, account);
+    for (const QDBusObjectPath& item : items) {
+        QDBusMessage call = secretsCall(item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        call << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Label")
+             << QVariant::fromValue(QDBusVariant(label));
+        QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(call));
+        if (!watcher.isFinished())
+            co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    }
+}
+
 ServiceSeam<Keyring, SecretKeyring> seam;
 
 } // namespace
@@ -76,22 +119,8 @@ QCoro::Task<bool> SecretKeyring::contains(QString service, QString account)
 {
     // The Secret Service lists matching items without their secrets. Where it does not answer or
     // lists none (the secrets may live in another backend), the item is read instead.
-    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
-        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
-        QStringLiteral("SearchItems"));
-    static const bool registered = [] {
-        qDBusRegisterMetaType<QMap<QString, QString>>();
-        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    QMap<QString, QString> attributes{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}};
-    search << QVariant::fromValue(attributes);
-    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
-    if (!watcher.isFinished())
-        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
-    if (reply.isValid() && (!reply.argumentAt<0>().isEmpty() || !reply.argumentAt<1>().isEmpty()))
+    const QList<QDBusObjectPath> items = co_await search(service, account);
+    if (!items.isEmpty())
         co_return true;
     co_return co_await Keyring::contains(service, account);
 }
@@ -107,13 +136,14 @@ QCoro::Task<std::optional<QString>> SecretKeyring::read(QString service, QString
     co_return job->textData();
 }
 
-QCoro::Task<> SecretKeyring::write(QString service, QString account, QString secret)
+QCoro::Task<> SecretKeyring::write(QString service, QString account, QString secret, QString label)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setTextData(secret);
     co_await finish(job.get());
     if (job->error() != QKeychain::NoError)
         throw Failure(describe(*job));
+    co_await setLabel(service, account, label);
 }
 
 QCoro::Task<> SecretKeyring::remove(QString service, QString account)

@@ -8,6 +8,6 @@ class SecretKeyring : public Keyring {
 public:
     QCoro::Task<bool> contains(QString service, QString account) override;
     QCoro::Task<std::optional<QString>> read(QString service, QString account) override;
-    QCoro::Task<> write(QString service, QString account, QString secret) override;
+    QCoro::Task<> write(QString service, QString account, QString secret, QString label) override;
     QCoro::Task<> remove(QString service, QString account) override;
 };

@@ -59,6 +59,22 @@ int itemsListed()
     return int(out.count(QLatin1Char('[')));
 }
 
+// The labels of those items.
+QStringList labelsListed()
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"), CloudflareToken::service,
+            QStringLiteral("user"), CloudflareToken::account});
+    if (!tool.waitForFinished(30000))
+        return {};
+    QStringList labels;
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("label = ")))
+            labels << line.mid(8);
+    return labels;
+}
+
 QJsonObject works()
 {
     return QJsonObject{{"ok", true}, {"status", "active"}, {"accounts", QJsonArray{}}, {"zones", QJsonArray{}}};
@@ -107,6 +123,7 @@ TEST_F(SecretService, SavesOneItemReadsChecksAndRemovesWithNoCopyInAnyFile)
     awaitTask(CloudflareToken::save(second));
     EXPECT_TRUE(awaitTask(CloudflareToken::isSet()));
     EXPECT_EQ(itemsListed(), 1) << "saving twice keeps one item";
+    EXPECT_EQ(labelsListed(), QStringList{"Quorvane: Cloudflare API token"});
 
     approval.outcome = OwnerApproval::Outcome::cancelled;
     EXPECT_EQ(awaitTask(CloudflareToken::read(PersonConfirm::checkReason)), std::nullopt);

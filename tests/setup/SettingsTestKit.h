@@ -41,7 +41,7 @@ public:
         co_return secret;
     }
 
-    QCoro::Task<> write(QString service, QString account, QString secret) override
+    QCoro::Task<> write(QString service, QString account, QString secret, QString) override
     {
         if (failure)
             throw Failure(*failure);
