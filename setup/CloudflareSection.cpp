@@ -66,10 +66,10 @@ CloudflareSection::CloudflareSection(QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout;
     setToken_ = new QPushButton(QStringLiteral("Set Token…"));
     edit_ = new QPushButton(QStringLiteral("Edit Configuration…"));
-    check_button_ = new QPushButton(QStringLiteral("Check"));
+    checkButton_ = new QPushButton(QStringLiteral("Check"));
     remove_ = new QPushButton(QStringLiteral("Remove"));
     SettingsForm::destructive(remove_);
-    for (QPushButton* button : {setToken_, edit_, check_button_, remove_}) {
+    for (QPushButton* button : {setToken_, edit_, checkButton_, remove_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -78,7 +78,7 @@ CloudflareSection::CloudflareSection(QWidget* parent) : QWidget(parent)
 
     connect(setToken_, &QPushButton::clicked, this, &CloudflareSection::showSheet);
     connect(edit_, &QPushButton::clicked, this, &CloudflareSection::showSheet);
-    connect(check_button_, &QPushButton::clicked, this, [this] { checkStored(); });
+    connect(checkButton_, &QPushButton::clicked, this, [this] { checkStored(); });
     connect(remove_, &QPushButton::clicked, this, [this] { remove(); });
 
     update();
@@ -151,7 +151,7 @@ void CloudflareSection::update()
 
     setToken_->setVisible(known && !set);
     edit_->setVisible(set);
-    check_button_->setVisible(set);
+    checkButton_->setVisible(set);
     remove_->setVisible(set);
 }
 

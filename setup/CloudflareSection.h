@@ -65,7 +65,7 @@ private:
     QLabel* problemLine_ = nullptr;
     QPushButton* setToken_ = nullptr;
     QPushButton* edit_ = nullptr;
-    QPushButton* check_button_ = nullptr;
+    QPushButton* checkButton_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPointer<TokenSheet> sheet_;
 };

@@ -32,10 +32,15 @@ std::unique_ptr<J, JobDeleter> makeJob(const QString& service, const QString& ac
     return job;
 }
 
+// Runs the job to its end. A job can finish inside start() (no backend at all), before anything
+// waits for its signal: the flag sees that.
 QCoro::Task<> finish(QKeychain::Job* job)
 {
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    while (!finished)
+        co_await qCoro(job, &QKeychain::Job::finished);
 }
 
 // The keyring's answer in words a user can act on; the bus's own message only where nothing better
