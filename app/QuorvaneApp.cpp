@@ -10,6 +10,7 @@
 #include "QuitSignals.h"
 #include "SceneWindow.h"
 #include "SetupView.h"
+#include "SettingsView.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -105,6 +106,17 @@ QWidget* QuorvaneApp::openWindow(const QString& id)
     return shown;
 }
 
+namespace {
+
+// The settings change the login item that the shell owns.
+LoginItemControl loginItemControl()
+{
+    return {[] { return LoginStartup::status() == LoginStartup::Status::enabled; },
+        [](bool on) { LoginStartup::setEnabled(on); }};
+}
+
+} // namespace
+
 QWidget* QuorvaneApp::makeWindow(const QString& id)
 {
     const auto open = [this](const QString& other) { openWindow(other); };
@@ -119,8 +131,11 @@ QWidget* QuorvaneApp::makeWindow(const QString& id)
     }
     if (id == workbenchId)
         return new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
-    if (id == settingsId)
-        return new SceneWindow(id, QStringLiteral("Quorvane Settings"), QSize(620, 480));
+    if (id == settingsId) {
+        auto* window = new SceneWindow(id, QStringLiteral("Quorvane Settings"), QSize(620, 600));
+        window->setContent(new SettingsView(store(), loginItemControl()));
+        return window;
+    }
     return nullptr;
 }
 

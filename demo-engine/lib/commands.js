@@ -10,6 +10,8 @@ const pages = require('./pages');
 const servers = require('./servers');
 const setup = require('./setup');
 const access = require('./access');
+const settings = require('./settings');
+const fs = require('node:fs');
 const streams = require('./streams');
 const { stepMs } = require('./seed');
 const { DemoError, knowsPhrase, quoted } = require('./words');
@@ -41,7 +43,7 @@ function options(word, args, fixed, known) {
 
 function statusAnswer(now) {
   const state = store.load(now);
-  return {
+  const answer = {
     v: 1,
     quickLookAllowed: state.quickLook,
     companies: state.companies.map((c) => company.companyRecord(c, now)),
@@ -49,6 +51,12 @@ function statusAnswer(now) {
     servers: state.servers.map(servers.serverLine),
     registrationProblems: [],
   };
+  if (state.frame) {
+    answer.frame = state.frame;
+    const version = settings.frameVersion(state.frame);
+    if (version !== undefined) answer.frameVersion = version;
+  }
+  return answer;
 }
 
 // A change of one company, saved, answered with its new record.
@@ -259,6 +267,17 @@ const COMMANDS = new Map([
   ['clone', setup.clone],
   ['install-node', setup.installNode],
   ['words', (now, args) => { takes('words', args, 1); return servers.keyWords(args[0]); }],
+  ['cloudflare-verify', (now, args) => settings.cloudflareVerify(now, args, () => fs.readFileSync(0, 'utf8'))],
+  ['remove', (now, args) => {
+    takes('remove', args, 1);
+    if (args.length < 1) throw new DemoError('remove needs a company id.');
+    return store.update(now, (state) => settings.remove(state, now, args[0]));
+  }],
+  ['frame', (now, args) => {
+    takes('frame', args, 1);
+    if (args.length < 1) throw new DemoError('frame needs a folder or none.');
+    return store.update(now, (state) => settings.frame(state, args[0]));
+  }],
 ]);
 
 const KNOWN = [...COMMANDS.keys()];

@@ -112,6 +112,10 @@ const ANSWERS = [
   [['setup'], 'SetupChecks'],
   [['clone', 'https://github.com/demo/corner-cafe'], 'ClonedFolder'],
   [['install-node'], 'InstallNode'],
+  // Without a token on standard input the check is refused; settings.test.js checks tokens.
+  [['cloudflare-verify'], 'EngineError'],
+  [['frame', 'none'], 'FrameAnswer'],
+  [['remove', 'demo-bookshop'], 'RemoveAnswer'],
 ];
 
 test('every answered command decodes strictly into its record', () => {

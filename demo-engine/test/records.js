@@ -297,6 +297,8 @@ const Records = {
   InstallNode: { ok: 'bool' },
   StreamLine,
   EngineError: { error: 'text' },
+  RemoveAnswer: { removed: 'bool' },
+  FrameAnswer: { frame: opt('text') },
 };
 
 module.exports = { check, Records };

@@ -4,6 +4,7 @@
 #include "MenuBarStatus.h"
 #include "QuorvaneApp.h"
 #include "SceneWindow.h"
+#include "SettingsView.h"
 #include "SingleInstance.h"
 
 #include <QProcess>
@@ -169,7 +170,11 @@ TEST_F(Application, OpensTheMainWindowAtStartAndTheOthersById)
         EXPECT_EQ(app.openWindow(scene.id), shown);
     }
     EXPECT_EQ(app.window("workbench")->size(), QSize(1080, 720));
-    ASSERT_NE(app.openWindow(QuorvaneApp::settingsId), nullptr);
+    auto* settings = qobject_cast<SceneWindow*>(app.openWindow(QuorvaneApp::settingsId));
+    ASSERT_NE(settings, nullptr);
+    auto* settingsView = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_NE(settingsView, nullptr);
+    EXPECT_EQ(settingsView->tabLabels().mid(0, 2), (QStringList{"General", "Companies"}));
 
     // The login question of the first start comes after the main window.
     EXPECT_TRUE(waitFor([] { return !shownBoxes().empty(); }, 3000));
