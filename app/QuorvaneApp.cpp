@@ -8,6 +8,7 @@
 #include "PointBodyRenderer.h"
 #include "SceneWindow.h"
 #include "SingleInstance.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -102,11 +103,14 @@ QWidget* QuorvaneApp::makeWindow(const QString& id)
     const auto open = [this](const QString& other) { openWindow(other); };
     if (id == mainId)
         return new LauncherWindow(store(), open);
-    // The views of these windows come with the setup, settings and workbench.
+    if (id == workbenchId) {
+        auto* window = new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
+        window->setContent(new Workbench(store()));
+        return window;
+    }
+    // The views of these windows come with the setup and settings.
     if (id == setupId)
         return new SceneWindow(id, QStringLiteral("Set Up Quorvane"), QSize(640, 520));
-    if (id == workbenchId)
-        return new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
     if (id == settingsId)
         return new SceneWindow(id, QStringLiteral("Quorvane Settings"), QSize(620, 480));
     return nullptr;
