@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QString homeAsTilde(const QString& path, const QString& home)
@@ -235,9 +236,13 @@ FrameHome::FrameHome(Store& store, QWidget* parent)
 
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 8, 32, 0);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 8, 0, 0);
+    outer->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(32, 0, 32, 0);
     column->setSpacing(0);
+    outer->addLayout(column);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(16);
@@ -269,14 +274,19 @@ FrameHome::FrameHome(Store& store, QWidget* parent)
         QStringLiteral("Load a company to run its processes on these sources, with its own test data and ports. "
                        "Several can run at once; the sources are built once for all of them."),
         lookFont(13), Ink::secondary));
-    column->addSpacing(14);
 
+    // The card's shadow reaches past its shape: the shape lines up with the text above.
     auto* card = new CardStyle;
+    const QMargins shadow = card->contentsMargins();
+    auto* cardRow = new QVBoxLayout;
+    cardRow->setContentsMargins(std::max(0, 32 - shadow.left()), std::max(0, 14 - shadow.top()),
+                                std::max(0, 32 - shadow.right()), 0);
+    cardRow->addWidget(card);
+    outer->addLayout(cardRow);
     cardColumn_ = new QVBoxLayout(card);
     cardColumn_->setSpacing(0);
-    column->addWidget(card);
-    column->addStretch(1);
-    column->addSpacing(40);
+    outer->addStretch(1);
+    outer->addSpacing(std::max(0, 40 - shadow.bottom()));
 
     setWidget(page);
     connect(&store_, &Store::changed, this, [this] { refresh(); });

@@ -163,8 +163,12 @@ QWidget* Workbench::makePage(const WorkbenchPage& page)
     case WorkbenchPage::Kind::log: {
         auto* frame = new QWidget;
         auto* box = new QVBoxLayout(frame);
-        box->setContentsMargins(20, 20, 20, 20);
-        box->addWidget(new LogCard(store_, *store_.listedCompany(page.id())));
+        auto* card = new LogCard(store_, *store_.listedCompany(page.id()));
+        // 20 points around the card's shape, which its shadow reaches past.
+        const QMargins shadow = card->contentsMargins();
+        box->setContentsMargins(std::max(0, 20 - shadow.left()), std::max(0, 20 - shadow.top()),
+                                std::max(0, 20 - shadow.right()), std::max(0, 20 - shadow.bottom()));
+        box->addWidget(card);
         return frame;
     }
     case WorkbenchPage::Kind::server:
