@@ -156,7 +156,9 @@ QWidget* Workbench::makePage(const WorkbenchPage& page)
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(0, 0, 0, 0);
         drawer->setMaximumWidth(480);
+        row->addStretch(0);
         row->addWidget(drawer, 1);
+        row->addStretch(0);
         frame->setWindowTitle(WorkbenchPages::tryChangeTitle);
         return frame;
     }

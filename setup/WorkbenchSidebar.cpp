@@ -125,6 +125,22 @@ QTreeWidgetItem* WorkbenchSidebar::rowItem(const WorkbenchPage& page) const
     return nullptr;
 }
 
+QModelIndex WorkbenchSidebar::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTreeWidget::moveCursor(action, modifiers);
+    // A section header is no row to choose: the keyboard passes over it, onwards in its direction.
+    const bool up = action == MoveUp || action == MovePageUp || action == MoveEnd || action == MovePrevious;
+    QModelIndex at = next;
+    while (at.isValid() && !at.parent().isValid())
+        at = up ? indexAbove(at) : indexBelow(at);
+    if (!at.isValid()) {
+        at = next;
+        while (at.isValid() && !at.parent().isValid())
+            at = up ? indexBelow(at) : indexAbove(at);
+    }
+    return at.isValid() ? at : currentIndex();
+}
+
 void WorkbenchSidebar::refresh()
 {
     std::vector<SidebarSection> now = sidebarSections(store_);

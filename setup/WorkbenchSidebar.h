@@ -44,6 +44,9 @@ public:
     // Reads the store again: rebuilds the rows when they changed and selects the shown page.
     void refresh();
 
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
 private:
     void rebuild();
     void choose();

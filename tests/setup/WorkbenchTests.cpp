@@ -127,6 +127,30 @@ TEST_F(WorkbenchTest, ChoosingARowShowsItsPageUnderItsTitle)
     EXPECT_NE(bench.page()->findChild<LogCard*>(), nullptr);
 }
 
+TEST_F(WorkbenchTest, TheKeyboardMovesFromRowToRowOverTheHeaders)
+{
+    start(status({{StatusFixture::company("acme", "running")}, {server("lab", "Lab server")}}));
+    engine.otherwise(FakeEngine::Reply::json(QJsonObject{{"lines", QJsonArray{}}}));
+    Workbench bench(*store);
+    bench.resize(1080, 720);
+    bench.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bench));
+    store->workbench = WorkbenchPage::log("acme");
+    settle();
+    bench.sidebar()->setFocus();
+    QTest::keyClick(bench.sidebar(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(*store->workbench(), WorkbenchPage::server("lab"));
+    EXPECT_EQ(bench.navigationTitle(), QStringLiteral("Lab server"));
+    QTest::keyClick(bench.sidebar(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(*store->workbench(), WorkbenchPage::ownerPassword());
+    QTest::keyClick(bench.sidebar(), Qt::Key_Up);
+    QTest::keyClick(bench.sidebar(), Qt::Key_Up);
+    settle();
+    EXPECT_EQ(*store->workbench(), WorkbenchPage::log("acme"));
+}
+
 TEST_F(WorkbenchTest, TheDetailFollowsThePageKeptInTheStore)
 {
     const QJsonObject acme = StatusFixture::company("acme", "running");
