@@ -147,10 +147,13 @@ QWidget* Workbench::makePage(const WorkbenchPage& page)
     case WorkbenchPage::Kind::tryChange: {
         const Company company = *store_.listedCompany(page.id());
         QPointer<Store> store(&store_);
-        QWidget* drawer = WorkbenchPages::tryChange(store_, company, [store] {
-            if (store)
-                store->workbench.update([](std::optional<WorkbenchPage>& page) { page.reset(); });
-        });
+        QWidget* drawer = WorkbenchPages::tryChange(
+            store_, company,
+            [store] {
+                if (store)
+                    store->workbench.update([](std::optional<WorkbenchPage>& page) { page.reset(); });
+            },
+            store_.tryRun(company.id));
         // The page keeps to 480 points in the middle of the detail.
         auto* frame = new QWidget;
         auto* row = new QHBoxLayout(frame);

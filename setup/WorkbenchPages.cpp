@@ -18,7 +18,7 @@ QWidget* standIn(const QString& title, const QString& name)
 
 namespace WorkbenchPages {
 
-QWidget* tryChange(Store&, const Company&, std::function<void()>)
+QWidget* tryChange(Store&, const Company&, std::function<void()>, StreamRun&)
 {
     return standIn(tryChangeTitle, QStringLiteral("tryChangePage"));
 }

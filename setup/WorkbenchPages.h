@@ -6,6 +6,7 @@
 #include <functional>
 
 class Store;
+class StreamRun;
 struct Company;
 struct ServerLine;
 
@@ -20,8 +21,8 @@ struct ServerLine;
 namespace WorkbenchPages {
 
 // The try-a-change page of one company. `close` is what the page calls when it closes itself
-// (the workbench then shows no page); the company's run is Store::tryRun(company.id).
-QWidget* tryChange(Store& store, const Company& company, std::function<void()> close);
+// (the workbench then shows no page); `run` is the company's run, Store::tryRun(company.id).
+QWidget* tryChange(Store& store, const Company& company, std::function<void()> close, StreamRun& run);
 
 // The page of one server of the status.
 QWidget* server(Store& store, const ServerLine& server);

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("QUORVANE_DEMO_STEP_MS", "200");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -37,6 +38,14 @@ int main(int argc, char** argv)
     }
     store.writeDeveloperMode(true);
     waitFor([&] { return store.developerMode() && store.statusRefresh.idle(); });
+    // One company runs on the sources, so the page shows a loaded row with its studio.
+    const QString loaded = QStringLiteral("demo-bookshop");
+    if (const Company* company = store.listedCompany(loaded))
+        store.load(*company, true);
+    waitFor([&] {
+        const Company* c = store.listedCompany(loaded);
+        return c && c->inWorkshop() && c->state == CompanyState::running && store.busy().empty();
+    });
 
     Workbench bench(store);
     bench.resize(1080, 720);
