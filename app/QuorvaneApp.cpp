@@ -12,6 +12,7 @@
 #include "SetupView.h"
 #include "SettingsView.h"
 #include "SingleInstance.h"
+#include "Workbench.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -122,15 +123,17 @@ QWidget* QuorvaneApp::makeWindow(const QString& id)
     const auto open = [this](const QString& other) { openWindow(other); };
     if (id == mainId)
         return new LauncherWindow(store(), open);
-    // The views of these windows come with the setup, settings and workbench.
     if (id == setupId) {
         auto* setup = new SceneWindow(id, QStringLiteral("Set Up Quorvane"), QSize(760, 540));
         setup->setFixedSize(760, 540);
         setup->setContent(new SetupView(store()));
         return setup;
     }
-    if (id == workbenchId)
-        return new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
+    if (id == workbenchId) {
+        auto* window = new SceneWindow(id, QStringLiteral("Quorvane"), QSize(1080, 720));
+        window->setContent(new Workbench(store()));
+        return window;
+    }
     if (id == settingsId) {
         auto* window = new SceneWindow(id, QStringLiteral("Quorvane Settings"), QSize(620, 600));
         window->setContent(new SettingsView(store(), loginItemControl()));

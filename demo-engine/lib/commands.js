@@ -45,6 +45,7 @@ function statusAnswer(now) {
   const state = store.load(now);
   const answer = {
     v: 1,
+    ...pages.sourcesFields(store.sourcesDir()),
     quickLookAllowed: state.quickLook,
     companies: state.companies.map((c) => company.companyRecord(c, now)),
     oldCopies: [],
@@ -224,6 +225,11 @@ const COMMANDS = new Map([
     if (args.length === 0) return null;
     readCompany(now, args[0]);
     return { folders: [] };
+  }],
+  ['open-frame', (now, args) => {
+    takes('open-frame', args, 1);
+    if (args[0] !== 'claude' && args[0] !== 'folder') throw new DemoError('open-frame takes claude or folder.');
+    throw new DemoError(`The demo engine’s sources are simulated; there is nothing at ${store.sourcesDir()} to open.`);
   }],
   ['try-change', tryChange],
   ['publish-live', (now, args) => {

@@ -148,7 +148,10 @@ function setMode(c, now, mode) {
     return;
   }
   if (mode === 'workshop') {
-    throw new DemoError(`${c.name} cannot run from the developer’s sources: the demo engine has none.`);
+    if (!c.canWorkshop) throw new DemoError(`${c.name} cannot run on the developer’s sources.`);
+    if (c.mode !== 'workshop') note(c, now, 'Runs on the developer’s sources.');
+    c.mode = 'workshop';
+    return;
   }
   throw new DemoError(`The demo engine knows the modes release and workshop, not ${quoted(mode)}.`);
 }

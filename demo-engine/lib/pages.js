@@ -82,21 +82,36 @@ function changesAnswer(c, withNames) {
   return out;
 }
 
-// The stored history plus what a running company would print now and then.
+// What a running company prints now and then: requests, and now and again one that goes wrong.
+const TICK_MS = 6 * 1000;
+const REQUESTS = ['/', '/studio', '/orders', '/api/health'];
+
+function tickLine(n) {
+  if (n % 11 === 5) return 'POST /orders 500 in 41 ms: Error: the payment check failed (simulated)';
+  if (n % 17 === 9) return 'Mail relay refused a receipt; it is sent again in a minute (simulated)';
+  const page = REQUESTS[n % REQUESTS.length];
+  return `GET ${page} 200 in ${3 + (n % 9)} ms (simulated request)`;
+}
+
+// The stored history plus the lines of the last ten minutes a running company printed.
 function logLines(c, now, count) {
   settle(c, now);
   const entries = c.log.map((e) => ({ at: e.at, text: e.text }));
   if (c.phase === 'running') {
-    const every = 20 * 1000;
-    const from = Math.max(c.since + every, now - 10 * 60 * 1000);
-    const pages = ['/', '/studio', '/orders', '/api/health'];
-    for (let t = Math.ceil(from / every) * every; t <= now; t += every) {
-      const page = pages[Math.floor(t / every) % pages.length];
-      entries.push({ at: t, text: `GET ${page} 200 in ${3 + (Math.floor(t / every) % 9)} ms (simulated request)` });
+    const from = Math.max(c.since + TICK_MS, now - 10 * 60 * 1000);
+    for (let t = Math.ceil(from / TICK_MS) * TICK_MS; t <= now; t += TICK_MS) {
+      entries.push({ at: t, text: tickLine(Math.floor(t / TICK_MS)) });
     }
   }
   entries.sort((a, b) => a.at - b.at);
   return entries.slice(-count).map((e) => `${logTime(e.at)}  ${e.text}`);
+}
+
+// The developer's sources the status names: a simulated folder in the demo's own state folder.
+const SOURCES_VERSION = '1.5.0-dev.3';
+
+function sourcesFields(dir) {
+  return { frame: dir, frameVersion: SOURCES_VERSION };
 }
 
 function helpAnswer(c, supportDir, now) {
@@ -113,4 +128,6 @@ function helpAnswer(c, supportDir, now) {
   return { file, brief };
 }
 
-module.exports = { placesAnswer, versionsAnswer, changesAnswer, logLines, helpAnswer };
+module.exports = {
+  placesAnswer, versionsAnswer, changesAnswer, logLines, helpAnswer, sourcesFields, TICK_MS,
+};

@@ -24,6 +24,11 @@ function companyDir(id) {
   return path.join(stateDir(), 'companies', id);
 }
 
+// The developer's sources the demo names; nothing is kept there.
+function sourcesDir() {
+  return path.join(stateDir(), 'sources');
+}
+
 function statePath() {
   return path.join(stateDir(), 'state.json');
 }
@@ -136,4 +141,4 @@ function update(now, change) {
   });
 }
 
-module.exports = { stateDir, statePath, companyDir, load, update };
+module.exports = { stateDir, statePath, companyDir, sourcesDir, load, update };

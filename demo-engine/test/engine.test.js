@@ -96,6 +96,7 @@ const ANSWERS = [
   [['changes', 'demo-bakery'], 'ChangesAnswer'],
   [['changes', 'demo-garden', '--files'], 'ChangesAnswer'],
   [['frame-folders', 'demo-bakery'], 'LiveFolders'],
+  [['open-frame', 'folder'], 'EngineError'],
   [['try-change', 'demo-bakery', '--status'], 'TrialStatus'],
   [['try-change', 'demo-bakery', '--stop'], 'TrialStatus'],
   [['try-change', '--quick-look', 'on'], 'QuickLook'],

@@ -1,0 +1,240 @@
+#include "WorkbenchControls.h"
+
+#include "Ink.h"
+#include "LookFont.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+InkText::InkText(const QString& text, const QFont& font, InkPair ink, QWidget* parent)
+    : QLabel(parent), ink_(ink), full_(text)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setText(text);
+    applyInk();
+    connect(Ink::signal(), &InkSignal::changed, this, [this] { applyInk(); });
+}
+
+void InkText::setInk(InkPair ink)
+{
+    ink_ = ink;
+    applyInk();
+}
+
+void InkText::applyInk()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, ink_.color());
+    p.setColor(QPalette::Text, ink_.color());
+    setPalette(p);
+}
+
+void InkText::setElide(Qt::TextElideMode mode)
+{
+    elide_ = mode;
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fit();
+}
+
+void InkText::setFullText(const QString& text)
+{
+    full_ = text;
+    if (elide_)
+        fit();
+    else if (this->text() != text)
+        setText(text);
+}
+
+QSize InkText::minimumSizeHint() const
+{
+    if (!elide_)
+        return QLabel::minimumSizeHint();
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void InkText::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (elide_)
+        fit();
+}
+
+void InkText::fit()
+{
+    const QString shown = QFontMetrics(font()).elidedText(full_, *elide_, contentsRect().width());
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == full_ ? QString() : full_);
+}
+
+namespace {
+
+// The accent at half strength, as the desktop draws keyboard focus.
+QColor focusColor()
+{
+    QColor c = SystemInk::accent.color();
+    c.setAlphaF(0.55);
+    return c;
+}
+
+} // namespace
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focusColor(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+LinkStyleButton::LinkStyleButton(const QString& text, qreal fontSize, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setFont(lookFont(fontSize));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize LinkStyleButton::sizeHint() const
+{
+    const QFontMetricsF m(font());
+    return QSize(int(std::ceil(m.horizontalAdvance(text()))) + 8, int(std::ceil(m.height())) + 6);
+}
+
+void LinkStyleButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QColor ink = Ink::link.color();
+    if (!isEnabled())
+        ink = Ink::tertiary.color();
+    else if (isDown())
+        ink.setAlphaF(0.6);
+    QFont f = font();
+    f.setUnderline(hover_ && isEnabled());
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus())
+        paintFocusRing(p, rect(), 5);
+}
+
+void LinkStyleButton::enterEvent(QEnterEvent* event)
+{
+    hover_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void LinkStyleButton::leaveEvent(QEvent* event)
+{
+    hover_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+namespace {
+
+constexpr QSize switchSize(38, 22);
+
+} // namespace
+
+ToggleSwitch::ToggleSwitch(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setText(accessibleName);
+    setAccessibleName(accessibleName);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    return switchSize + QSize(4, 4);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(QPointF(2, 2), QSizeF(switchSize));
+    const qreal r = track.height() / 2;
+    QColor fill = isChecked() ? SystemInk::accent.color() : pair(0x000000, 0xFFFFFF, 0.14).color();
+    if (!isEnabled())
+        fill.setAlphaF(fill.alphaF() * 0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, r, r);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    QColor knobColor(Qt::white);
+    if (!isEnabled())
+        knobColor = Ink::isDark() ? QColor(0x9A, 0x9A, 0xA0) : QColor(0xF4, 0xF4, 0xF6);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
+    p.setBrush(knobColor);
+    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus())
+        paintFocusRing(p, track.adjusted(-2, -2, 2, 2), r + 2);
+}
+
+BusySpinner::BusySpinner(int side, QWidget* parent) : QWidget(parent), side_(side), timer_(new QTimer(this))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    timer_->setInterval(80);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+QSize BusySpinner::sizeHint() const
+{
+    return QSize(side_, side_);
+}
+
+void BusySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const qreal outer = side_ / 2.0 - 1;
+    const qreal inner = outer * 0.45;
+    QColor ink = Ink::secondary.color();
+    for (int i = 0; i < 12; ++i) {
+        const qreal angle = (i * 30.0 - 90.0) * M_PI / 180.0;
+        const int age = (step_ - i + 12) % 12;
+        ink.setAlphaF(std::max(0.15, 1.0 - age / 12.0));
+        QPen pen(ink, std::max(1.5, side_ / 9.0));
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawLine(c + QPointF(std::cos(angle), std::sin(angle)) * inner,
+                   c + QPointF(std::cos(angle), std::sin(angle)) * outer);
+    }
+}
+
+void BusySpinner::showEvent(QShowEvent* event)
+{
+    timer_->start();
+    QWidget::showEvent(event);
+}
+
+void BusySpinner::hideEvent(QHideEvent* event)
+{
+    timer_->stop();
+    QWidget::hideEvent(event);
+}

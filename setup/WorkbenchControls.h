@@ -1,0 +1,96 @@
+#pragma once
+
+#include "InkPair.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+#include <optional>
+
+class QTimer;
+
+// Small pieces the workbench pages draw with, each following the look's appearance.
+
+// A text in a colour of the look. Wrapping unless told otherwise; `elide` cuts a one-line text
+// to the room it gets, with "…" at that place.
+class InkText : public QLabel {
+    Q_OBJECT
+public:
+    InkText(const QString& text, const QFont& font, InkPair ink, QWidget* parent = nullptr);
+
+    void setInk(InkPair ink);
+    InkPair ink() const { return ink_; }
+    // One line, cut where `mode` says when the text does not fit.
+    void setElide(Qt::TextElideMode mode);
+    // The whole text, also while it is cut for display.
+    QString fullText() const { return full_; }
+    void setFullText(const QString& text);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyInk();
+    void fit();
+
+    InkPair ink_;
+    QString full_;
+    std::optional<Qt::TextElideMode> elide_;
+};
+
+// A button drawn as a link: its title in the link colour, underlined while the pointer is on it.
+class LinkStyleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit LinkStyleButton(const QString& text, qreal fontSize = 12, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool hover_ = false;
+};
+
+// An on/off switch: a capsule track with a round knob. Its text is not drawn; it names the
+// switch for assistive technology.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(const QString& accessibleName, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A small indeterminate progress indicator that turns only while it is shown.
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusySpinner(int side = 16, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int side_;
+    int step_ = 0;
+    QTimer* timer_;
+};
+
+// Paints the keyboard focus ring around `rect` in the accent colour.
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);

@@ -1,0 +1,43 @@
+#include "WorkbenchPages.h"
+
+#include "OwnerPasswordList.h"
+#include "ServerHome.h"
+#include "ServerLine.h"
+#include "Store.h"
+
+namespace {
+
+// Stands in for a page that is not in place yet: its title, nothing else.
+QWidget* standIn(const QString& title, const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->setWindowTitle(title);
+    return page;
+}
+
+} // namespace
+
+namespace WorkbenchPages {
+
+QWidget* tryChange(Store&, const Company&, std::function<void()>, StreamRun&)
+{
+    return standIn(tryChangeTitle, QStringLiteral("tryChangePage"));
+}
+
+QWidget* server(Store& store, const ServerLine& server)
+{
+    auto* page = new ServerHome(store, server.id);
+    page->setObjectName(QStringLiteral("serverPage"));
+    return page;
+}
+
+QWidget* ownerPassword(Store& store)
+{
+    auto* page = new OwnerPasswordList(store);
+    page->setObjectName(QStringLiteral("ownerPasswordPage"));
+    page->setWindowTitle(ownerPasswordTitle);
+    return page;
+}
+
+} // namespace WorkbenchPages
