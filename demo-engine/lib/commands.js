@@ -45,14 +45,16 @@ function statusAnswer(now) {
   const state = store.load(now);
   const answer = {
     v: 1,
-    ...pages.sourcesFields(store.sourcesDir()),
     quickLookAllowed: state.quickLook,
     companies: state.companies.map((c) => company.companyRecord(c, now)),
     oldCopies: [],
     servers: state.servers.map(servers.serverLine),
     registrationProblems: [],
   };
-  if (state.frame) {
+  // No choice made: the demo's own sources; "frame none" leaves none.
+  if (state.frame === undefined) {
+    Object.assign(answer, pages.sourcesFields(store.sourcesDir()));
+  } else if (state.frame) {
     answer.frame = state.frame;
     const version = settings.frameVersion(state.frame);
     if (version !== undefined) answer.frameVersion = version;

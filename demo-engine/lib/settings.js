@@ -63,7 +63,7 @@ function remove(state, now, id) {
 // Sets the developer sources folder, or clears it with "none".
 function frame(state, value) {
   if (value === 'none') {
-    delete state.frame;
+    state.frame = null;
     return { frame: null };
   }
   if (typeof value !== 'string' || !path.isAbsolute(value)) throw new DemoError('frame needs the absolute path of a folder, or none.');
