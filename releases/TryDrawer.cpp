@@ -41,6 +41,7 @@ QLabel* richLine(const QString& html, qreal size, QWidget* parent)
     label->setText(html);
     label->setFont(lookFont(size));
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -224,6 +225,9 @@ TryDrawer::TryDrawer(Store& store, const QString& companyId, QWidget* parent)
     choicesColumn->setContentsMargins(20, 40, 20, 12);
     choicesColumn->setSpacing(0);
     scroll_->setWidget(choices_);
+    // The scroll area fills its widget with the window colour; the page's rail shows through.
+    choices_->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
     root->addWidget(scroll_, 1);
 
     footer_ = new QWidget(this);
@@ -300,6 +304,26 @@ void TryDrawer::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Ink::rail.color());
     p.fillRect(QRect(0, 0, 1, height()), Ink::blockLine.color());
+}
+
+bool TryDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        fitChoices();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TryDrawer::fitChoices()
+{
+    // Wrapped texts would rather shrink than scroll: the content keeps the height it needs at
+    // the width it is given, and the area scrolls instead.
+    QLayout* column = choices_->layout();
+    const int width = scroll_->viewport()->width();
+    if (width > 0) {
+        column->activate();
+        const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->sizeHint().height();
+        choices_->setMinimumHeight(needed);
+    }
 }
 
 void TryDrawer::refresh()
@@ -437,6 +461,7 @@ void TryDrawer::rebuildChoices()
     if (r.canTryCompanyTest())
         addCompanyTest(column);
     column->addStretch(1);
+    fitChoices();
 }
 
 void TryDrawer::addFolderRows(QVBoxLayout* column)
@@ -479,6 +504,7 @@ void TryDrawer::addFolderRows(QVBoxLayout* column)
         if (selected && folder.note && folder.note->look)
             lines->addWidget(text(QStringLiteral("Look at: ") + *folder.note->look, 12, Weight::regular, Ink::secondary, row));
         lines->addWidget(richLine(folderLineHtml(folder), 12, row));
+        lines->addStretch(1);
         line->addLayout(lines, 1);
         const QString dir = folder.dir;
         connect(row, &QAbstractButton::clicked, this, [this, dir] { pickFolder(dir); });
@@ -507,6 +533,7 @@ void TryDrawer::addFolderRows(QVBoxLayout* column)
     area->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     area->setWidget(list);
+    list->setAutoFillBackground(false);
     column->addWidget(area);
 }
 
@@ -571,7 +598,7 @@ void TryDrawer::addQuickDataPicker(QVBoxLayout* column)
     lines->addWidget(text(QStringLiteral("Data for Quick look"), 13, Weight::semibold, Ink::primary, box));
 
     auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
+    segments->setSpacing(4);
     const bool disabled = r.trialActive() || r.activity() || r.readingTrial();
     auto segment = [&](const QString& title, std::optional<QuickData> value, const QString& name) {
         auto* button = new QPushButton(title, box);
@@ -580,6 +607,16 @@ void TryDrawer::addQuickDataPicker(QVBoxLayout* column)
         button->setChecked(data == value);
         button->setEnabled(!disabled);
         button->setAccessibleDescription(QStringLiteral("Data for Quick look"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(lookFont(12.5, Weight::medium));
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 12px; }"
+            "QPushButton:checked { color: %4; background: %5; border-color: %5; }"
+            "QPushButton:disabled { color: %6; }"
+            "QPushButton:focus { border-color: %7; }")
+                .arg(Ink::primary.color().name(), Ink::raised.color().name(), Ink::blockLine.color().name(),
+                    Ink::onUpdate.color().name(), Ink::trial.color().name(), Ink::tertiary.color().name(),
+                    Ink::link.color().name()));
         if (value)
             connect(button, &QPushButton::clicked, this, [this, value] { pickData(*value); });
         else
@@ -663,6 +700,7 @@ void TryDrawer::rebuildFooter()
     }
     addFooterMain(column);
     footer_->setVisible(column->count() > 0);
+    fitChoices();
 }
 
 void TryDrawer::addPending(QVBoxLayout* column, const QString& words)

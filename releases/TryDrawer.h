@@ -41,9 +41,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void fitChoices();
     void rebuildChoices();
     void rebuildFooter();
     QString choicesKey() const;

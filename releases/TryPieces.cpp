@@ -5,6 +5,7 @@
 #include "Symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +18,8 @@ TryText::TryText(const QString& text, qreal size, QFont::Weight weight, InkPair 
     setFont(lookFont(size, weight));
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Any height a layout gives beyond the text's own goes below it.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     applyInk();
     connect(Ink::signal(), &InkSignal::changed, this, [this] { applyInk(); });
 }
@@ -88,8 +90,12 @@ void ChoiceBlock::setSelected(bool selected)
 
 void ChoiceBlock::setPressable(bool pressable)
 {
-    setEnabled(pressable);
+    // Not disabled: a block that does not react is still drawn in its own colours.
+    pressable_ = pressable;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !pressable);
     setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!pressable && hasFocus())
+        clearFocus();
     setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -111,6 +117,14 @@ bool ChoiceBlock::hasHeightForWidth() const
 int ChoiceBlock::heightForWidth(int width) const
 {
     return layout() ? layout()->totalHeightForWidth(width) : -1;
+}
+
+void ChoiceBlock::keyPressEvent(QKeyEvent* event)
+{
+    if (pressable_)
+        QAbstractButton::keyPressEvent(event);
+    else
+        event->ignore();
 }
 
 void ChoiceBlock::paintEvent(QPaintEvent*)
@@ -136,7 +150,7 @@ void ChoiceBlock::paintEvent(QPaintEvent*)
         p.setPen(QPen(Ink::link.color(), 2));
         p.drawPath(ring);
     }
-    if (underMouse() && isEnabled() && !selected_) {
+    if (underMouse() && pressable_ && !selected_) {
         p.fillPath(shape, Ink::primary.withOpacity(0.04).color());
     }
 }
@@ -231,6 +245,7 @@ TrySteps::TrySteps(const std::vector<StreamRun::Step>& steps, QWidget* parent) :
         row->addWidget(text, 1);
         column->addLayout(row);
     }
+    column->addStretch(1);
 }
 
 CloseCircle::CloseCircle(QWidget* parent) : QAbstractButton(parent)

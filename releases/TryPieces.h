@@ -53,6 +53,7 @@ public:
     bool isSelected() const { return selected_; }
     // Drawn the same either way; only a pressable block takes clicks and focus.
     void setPressable(bool pressable);
+    bool isPressable() const { return pressable_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -61,8 +62,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool pressable_ = true;
     qreal radius_;
     qreal selectedBorder_;
     bool borderWhenIdle_;
