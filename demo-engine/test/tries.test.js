@@ -13,8 +13,8 @@ const { check, Records } = require('./records');
 const BIN = path.join(__dirname, '..', 'bin.js');
 const STEP_MS = 100;
 
-const opt = (spec) => ({ optional: spec });
-const arr = (spec) => ({ array: spec });
+const opt = (shape) => ({ optional: shape });
+const arr = (shape) => ({ array: shape });
 const TryRequest = {
   branch: 'text',
   commit: 'text',
@@ -54,7 +54,7 @@ function run(home, words) {
 const call = (home, words) => JSON.parse(run(home, words));
 const lines = (home, words) => run(home, words).split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
 const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
-const decodes = (value, spec, what) => assert.deepEqual(check(value, spec), [], what);
+const decodes = (value, shape, what) => assert.deepEqual(check(value, shape), [], what);
 
 test('the bakery holds its work folders against Live and offers both test rooms', () => {
   const home = makeHome();
