@@ -123,27 +123,6 @@ std::vector<StreamRun::Step> trialSteps(const TrialStatus& trial)
     return steps;
 }
 
-// The four steps of a test-room request.
-std::vector<StreamRun::Step> requestSteps(const TryRequest& request)
-{
-    const bool inRoom = request.stage == QStringLiteral("test-room");
-    const bool merged = inRoom || request.stage == QStringLiteral("merged");
-    const QString asked = Said::when(request.askedAt).value_or(request.askedAt);
-    std::vector<StreamRun::Step> steps;
-    steps.push_back({QStringLiteral("asked"), QStringLiteral("done"), QStringLiteral("Asked ") + asked});
-    steps.push_back({QStringLiteral("merged"), merged ? QStringLiteral("done") : QStringLiteral("running"),
-        merged ? QStringLiteral("Merged into next") : QStringLiteral("Waits for its merge into next")});
-    steps.push_back({QStringLiteral("candidate"),
-        inRoom ? QStringLiteral("done") : (merged ? QStringLiteral("running") : QStringLiteral("waiting")),
-        request.testRoom ? QStringLiteral("In the candidate ") + request.testRoom->version
-                         : QStringLiteral("In the next candidate")});
-    steps.push_back({QStringLiteral("room"), inRoom ? QStringLiteral("done") : QStringLiteral("waiting"),
-        request.testRoom
-            ? QStringLiteral("In the test room since ") + Said::when(request.testRoom->at).value_or(request.testRoom->at)
-            : QStringLiteral("In the test room, for your look")});
-    return steps;
-}
-
 // The shared test room's address when it parses; only https is ever opened.
 std::optional<QUrl> sharedAddress(const SharedTestRoom* shared)
 {
@@ -766,7 +745,7 @@ void TryDrawer::addRoomFooter(QVBoxLayout* column)
     const std::optional<TryRequest> open = r.openRequest();
     if (open) {
         const TryRequest req = *open;
-        column->addWidget(new TrySteps(requestSteps(req), footer_));
+        column->addWidget(new TrySteps(RoomTexts::requestSteps(req), footer_));
         if (req.stage == QStringLiteral("test-room")) {
             const std::optional<QUrl> address = sharedAddress(r.sharedRoom());
             const QString place = address && !address->host().isEmpty() ? QStringLiteral(" at ") + address->host() : QString();

@@ -390,3 +390,27 @@ std::optional<QString> databaseChanges(const FrameFolder& folder)
 }
 
 } // namespace FolderTexts
+
+namespace RoomTexts {
+
+std::vector<StreamRun::Step> requestSteps(const TryRequest& request)
+{
+    const bool inRoom = request.stage == QStringLiteral("test-room");
+    const bool merged = inRoom || request.stage == QStringLiteral("merged");
+    const QString asked = Said::when(request.askedAt).value_or(request.askedAt);
+    std::vector<StreamRun::Step> steps;
+    steps.push_back({QStringLiteral("asked"), QStringLiteral("done"), QStringLiteral("Asked ") + asked});
+    steps.push_back({QStringLiteral("merged"), merged ? QStringLiteral("done") : QStringLiteral("running"),
+        merged ? QStringLiteral("Merged into next") : QStringLiteral("Waits for its merge into next")});
+    steps.push_back({QStringLiteral("candidate"),
+        inRoom ? QStringLiteral("done") : (merged ? QStringLiteral("running") : QStringLiteral("waiting")),
+        request.testRoom ? QStringLiteral("In the candidate ") + request.testRoom->version
+                         : QStringLiteral("In the next candidate")});
+    steps.push_back({QStringLiteral("room"), inRoom ? QStringLiteral("done") : QStringLiteral("waiting"),
+        request.testRoom
+            ? QStringLiteral("In the test room since ") + Said::when(request.testRoom->at).value_or(request.testRoom->at)
+            : QStringLiteral("In the test room, for your look")});
+    return steps;
+}
+
+} // namespace RoomTexts

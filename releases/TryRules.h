@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FolderRecords.h"
+#include "StreamRun.h"
 #include "TrialStatus.h"
 #include "TryActivity.h"
 
@@ -79,3 +80,9 @@ QString shownTitle(const FrameFolder& folder);
 std::optional<QString> whoLine(const FrameFolder& folder);
 std::optional<QString> databaseChanges(const FrameFolder& folder);
 } // namespace FolderTexts
+
+// Texts of a test-room request.
+namespace RoomTexts {
+// Its four steps: asked, merged into next, in the candidate, in the test room.
+std::vector<StreamRun::Step> requestSteps(const TryRequest& request);
+} // namespace RoomTexts

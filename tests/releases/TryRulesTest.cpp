@@ -309,6 +309,36 @@ TEST_F(TryRulesTest, WhatIsBeingTried)
     EXPECT_TRUE(rules().trialLine()->startsWith("Trying Checkout as unreleased code on the Test copy since today "));
 }
 
+TEST(RoomTexts, TheRequestsStepsByStage)
+{
+    using Row = std::tuple<QString, QString, QString>;
+    auto rows = [](const TryRequest& r) {
+        std::vector<Row> out;
+        for (const StreamRun::Step& s : RoomTexts::requestSteps(r))
+            out.emplace_back(s.id, s.state, s.line);
+        return out;
+    };
+    TryRequest asked = request("chg/a", "asked");
+    asked.askedAt = QStringLiteral("not a date");
+    EXPECT_EQ(rows(asked), (std::vector<Row>{{"asked", "done", "Asked not a date"},
+                               {"merged", "running", "Waits for its merge into next"},
+                               {"candidate", "waiting", "In the next candidate"},
+                               {"room", "waiting", "In the test room, for your look"}}));
+    TryRequest merged = asked;
+    merged.stage = QStringLiteral("merged");
+    merged.testRoom = TryRequest::Room{"2.5.0-rc.1", "not a date either"};
+    EXPECT_EQ(rows(merged), (std::vector<Row>{{"asked", "done", "Asked not a date"}, {"merged", "done", "Merged into next"},
+                                {"candidate", "running", "In the candidate 2.5.0-rc.1"},
+                                {"room", "waiting", "In the test room since not a date either"}}));
+    TryRequest inRoom = merged;
+    inRoom.stage = QStringLiteral("test-room");
+    for (const Row& row : rows(inRoom))
+        EXPECT_EQ(std::get<1>(row), "done") << std::get<0>(row).toStdString();
+    TryRequest other = asked;
+    other.stage = QStringLiteral("released");
+    EXPECT_EQ(std::get<1>(rows(other).at(1)), "running");
+}
+
 TEST(SaidAgo, MinutesHoursThenTheDay)
 {
     const QTimeZone zone = QTimeZone::utc();
