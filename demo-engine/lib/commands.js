@@ -13,6 +13,7 @@ const access = require('./access');
 const settings = require('./settings');
 const fs = require('node:fs');
 const streams = require('./streams');
+const tries = require('./tries');
 const { stepMs } = require('./seed');
 const { DemoError, knowsPhrase, quoted } = require('./words');
 
@@ -121,13 +122,14 @@ function tryChange(now, args) {
   const opts = options('try-change', args, 1, {
     '--status': false, '--stop': false, '--folder': true, '--way': true, '--data': true,
   });
-  const c = readCompany(now, args[0]);
+  readCompany(now, args[0]);
   if (opts['--folder'] !== undefined || opts['--way'] !== undefined) {
-    streams.emit({ error: `The demo engine has no work folders, so ${c.name} cannot try a change.` });
-    return STREAMED;
+    if (opts['--folder'] === undefined || opts['--way'] === undefined) throw new DemoError('try-change needs --folder and --way together.');
+    return streamed(() => tries.quickLook(store, now, args[0], opts));
   }
-  if (!opts['--status'] && !opts['--stop']) throw new DemoError('try-change needs --status, --stop or a folder to try.');
-  return { active: false, running: false, allowed: store.load(now).quickLook };
+  if (opts['--stop']) return tries.stop(store, now, args[0]);
+  if (!opts['--status']) throw new DemoError('try-change needs --status, --stop or a folder to try.');
+  return tries.status(store, now, args[0]);
 }
 
 function deviceCompany(now, id) {
@@ -223,16 +225,17 @@ const COMMANDS = new Map([
   }],
   ['frame-folders', (now, args) => {
     takes('frame-folders', args, 1);
-    // No developer sources: no folders of its own, and none held against a company's Live.
-    if (args.length === 0) return null;
-    readCompany(now, args[0]);
-    return { folders: [] };
+    if (args.length === 0) return tries.ownFolders(store, now);
+    return tries.liveFolders(store, now, args[0]);
   }],
   ['open-frame', (now, args) => {
     takes('open-frame', args, 1);
     if (args[0] !== 'claude' && args[0] !== 'folder') throw new DemoError('open-frame takes claude or folder.');
     throw new DemoError(`The demo engine’s sources are simulated; there is nothing at ${store.sourcesDir()} to open.`);
   }],
+  ['try-request', (now, args) => tries.tryRequest(store, now, args)],
+  ['company-test-try', (now, args) => { takes('company-test-try', args, 1); return tries.companyTest(store, now, args[0]); }],
+  ['test-room-recovery-target', (now, args) => { takes('test-room-recovery-target', args, 0); return tries.recoveryTarget(); }],
   ['try-change', tryChange],
   ['publish-live', (now, args) => {
     const opts = options('publish-live', args, 1, { '--dry-run': false });

@@ -125,7 +125,9 @@ test('every answered command decodes strictly into its record', () => {
   // Every word the engine says it knows is answered somewhere in this table or as a stream.
   const streamed = ['publish-live', 'get-live', 'update-live', 'revert-live', 'local-request', 'local-preview-request'];
   const known = knownWords(call(home, ['which-commands']).error);
-  const covered = new Set([...ANSWERS.map(([w]) => w[0]), ...streamed]);
+  // The commands of trying a change are walked through in tries.test.js.
+  const tries = ['try-request', 'company-test-try', 'test-room-recovery-target'];
+  const covered = new Set([...ANSWERS.map(([w]) => w[0]), ...streamed, ...tries]);
   assert.deepEqual(known.filter((w) => !covered.has(w)), []);
 });
 
@@ -252,7 +254,7 @@ test('commands it does not simulate answer with the unknown-command phrase', () 
   const known = knownWords(phrase);
   for (const w of ['status', 'start', 'changes', 'publish-live', 'get-live', 'try-change']) assert.ok(known.includes(w), w);
   assert.ok(!known.includes('which-commands'));
-  for (const words of [['try-request', '--ask', 'x'], ['frobnicate'], ['test-room-recovery-target'], ['__proto__'], ['STATUS']]) {
+  for (const words of [['try-again', '--ask', 'x'], ['frobnicate'], ['__proto__'], ['STATUS']]) {
     assert.deepEqual(call(home, words), { error: phrase }, words.join(' '));
   }
 });
@@ -406,8 +408,10 @@ test('getting Live takes over what is newer on Live', async () => {
   const got = await stream(home, ['get-live', 'demo-garden']);
   assert.equal(got.at(-1).line.ok, true);
   assert.equal(call(home, ['changes', 'demo-garden']).relation, 'same');
+  // The garden has no work folders: a quick look of one ends without starting.
   const quick = lines(home, ['try-change', 'demo-garden', '--folder', '/tmp/x', '--way', 'quick']);
-  decodes(quick[0], 'EngineError', ['try-change --way quick']);
+  decodes(quick.at(-1), 'StreamLine', ['try-change --way quick']);
+  assert.equal(quick.at(-1).ok, false);
 });
 
 test('the server gate shows stacks, history and keys, and "words" reads a public key the same each time', () => {
