@@ -1,5 +1,8 @@
 #include "TryWork.h"
 
+#include "OwnerPasswordRecovery.h"
+#include "SecretLinkOpener.h"
+
 #include "CompanyTestBrowser.h"
 #include "DesktopOpener.h"
 #include "Engine.h"
@@ -86,8 +89,16 @@ QCoro::Task<> withdrawWork(QPointer<Store> store, QStringList words)
 
 QCoro::Task<> signInWork()
 {
-    const QUrl link = co_await TestRoomSignIn::link();
-    if (!DesktopOpener::current().open(link, {QStringLiteral("https")}))
+    QUrl link;
+    try {
+        link = co_await TestRoomSignIn::link();
+    } catch (const OwnerPasswordRecovery::Cancelled&) {
+        // The approval was cancelled: nothing to say.
+        throw TryWork::Cancelled();
+    }
+    // A one-time link goes to the browser out of other users' sight where the desktop allows.
+    const bool opened = co_await SecretLinkOpener::current().open(link);
+    if (!opened)
         throw EngineError(QStringLiteral("The browser did not open the sign-in link. Try again."));
 }
 

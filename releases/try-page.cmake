@@ -16,4 +16,4 @@ add_library(quorvane_try_page STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TryDrawer.h
   ${CMAKE_CURRENT_LIST_DIR}/TryDrawer.cpp)
 target_include_directories(quorvane_try_page PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quorvane_try_page PUBLIC quorvane_state quorvane_look Qt6::Widgets Qt6::Network)
+target_link_libraries(quorvane_try_page PUBLIC quorvane_state quorvane_look quorvane_access Qt6::Widgets Qt6::Network)

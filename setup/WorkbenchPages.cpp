@@ -4,6 +4,7 @@
 #include "ServerHome.h"
 #include "ServerLine.h"
 #include "Store.h"
+#include "TryDrawer.h"
 
 namespace {
 
@@ -20,9 +21,13 @@ QWidget* standIn(const QString& title, const QString& name)
 
 namespace WorkbenchPages {
 
-QWidget* tryChange(Store&, const Company&, std::function<void()>, StreamRun&)
+QWidget* tryChange(Store& store, const Company& company, std::function<void()> close, StreamRun&)
 {
-    return standIn(tryChangeTitle, QStringLiteral("tryChangePage"));
+    auto* page = new TryDrawer(store, company.id);
+    page->setObjectName(QStringLiteral("tryChangePage"));
+    page->setWindowTitle(tryChangeTitle);
+    page->setCloseAction(std::move(close));
+    return page;
 }
 
 QWidget* server(Store& store, const ServerLine& server)

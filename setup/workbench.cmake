@@ -9,4 +9,4 @@ add_library(quorvane_workbench STATIC
 target_include_directories(quorvane_workbench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_workbench PUBLIC
   quorvane_state quorvane_look quorvane_platform Qt6::Widgets QCoro6::Core
-  quorvane_server_pages quorvane_owner_password)
+  quorvane_server_pages quorvane_owner_password quorvane_try_page)
