@@ -3,6 +3,7 @@
 #include "Ink.h"
 #include "LookFont.h"
 #include "Said.h"
+#include "SheetCard.h"
 #include "SheetText.h"
 #include "SymbolView.h"
 #include "Symbols.h"
@@ -105,9 +106,9 @@ public:
         names->addWidget(name);
         names->addWidget(new SheetLine(kindLabel(group), lookFont(12.5), Ink::secondary));
         row->addLayout(names, 1);
-        row->addWidget(new SheetLine(Said::count(group.files.count, QStringLiteral("file")), lookFont(13),
-                                     Ink::secondary),
-                       0, Qt::AlignVCenter);
+        auto* count = new SheetLine(Said::count(group.files.count, QStringLiteral("file")), lookFont(13), Ink::secondary);
+        count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(count, 0, Qt::AlignVCenter);
         for (QWidget* w : findChildren<QWidget*>())
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -304,7 +305,8 @@ void PublishChangeList::rebuild()
         old->deleteLater();
     scroll_->setWidget(inner);
     inner->setAutoFillBackground(false);
-    const int wanted = column->sizeHint().height() + 2;
+    const int inside = SheetCard::sheetWidth - 2 * 26 - 2;
+    const int wanted = (column->hasHeightForWidth() ? column->totalHeightForWidth(inside) : column->sizeHint().height()) + 2;
     scroll_->parentWidget()->setFixedHeight(std::min(wanted, listHeight));
     scroll_->verticalScrollBar()->setValue(at);
 }

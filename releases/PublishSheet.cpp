@@ -284,5 +284,5 @@ void PublishSheet::refresh()
     publish_->setVisible(row == Row::publish);
     // Escape stands for Cancel only in the row where Cancel is also the keyboard's cancel action.
     card_->setEscapeButton(row == Row::publish ? cancel_ : nullptr);
-    card_->updateGeometry();
+    card_->refit();
 }

@@ -119,5 +119,5 @@ void RunSheet::refresh()
     cancel_->setVisible(before);
     start_->setVisible(before);
     done_->setVisible(!running && !handOff && !before);
-    card_->updateGeometry();
+    card_->refit();
 }

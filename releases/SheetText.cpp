@@ -12,7 +12,10 @@ SheetText::SheetText(const QString& text, const QFont& font, InkPair ink, QWidge
     setFont(font);
     setText(text);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows its width, so a wrapped sentence gets all its lines.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     paint();
     connect(Ink::signal(), &InkSignal::changed, this, &SheetText::paint);
 }
@@ -37,7 +40,7 @@ SheetLine::SheetLine(const QString& text, const QFont& font, InkPair ink, Qt::Te
     : QWidget(parent), text_(text), ink_(ink), elide_(elide)
 {
     setFont(font);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -247,5 +247,5 @@ void UpdateSheet6::refresh()
     done_->setVisible(!run.running() && run.done().has_value());
     later_->setVisible(before);
     update_->setVisible(before);
-    card_->updateGeometry();
+    card_->refit();
 }
