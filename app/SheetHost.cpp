@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,9 +17,21 @@ namespace {
 // or Later only while that button shows, so a running command is not left by a key.
 class SheetDialog : public QDialog {
 public:
-    explicit SheetDialog(QWidget* window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint) {}
+    explicit SheetDialog(QWidget* window) : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
+    {
+        connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
+    }
 
 protected:
+    // A hairline round the card sets it off from the window beneath, light on light as well.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(Ink::blockLine.color());
+        p.setBrush(Ink::block.color());
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {
@@ -59,7 +72,7 @@ void SheetHost::refresh(const std::optional<PageSheet>& sheet, const Company* cu
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setPalette(Ink::palette(Ink::appearance()));
     auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     view->setParent(dialog);
     layout->addWidget(view);

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 SheetText::SheetText(const QString& text, const QFont& font, InkPair ink, QWidget* parent)
     : QLabel(parent), ink_(ink)
 {
@@ -66,8 +68,9 @@ QString SheetLine::shownText() const
 
 QSize SheetLine::sizeHint() const
 {
-    const QFontMetrics m = fontMetrics();
-    return {m.horizontalAdvance(text_), m.height()};
+    // Rounded up, with a pixel to spare, so a text that fits is never shortened.
+    const QFontMetricsF m(font());
+    return {int(std::ceil(m.horizontalAdvance(text_))) + 1, int(std::ceil(m.height()))};
 }
 
 QSize SheetLine::minimumSizeHint() const

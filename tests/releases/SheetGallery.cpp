@@ -4,6 +4,7 @@
 #include "Capsule6.h"
 #include "Ink.h"
 #include "PageSheetView.h"
+#include "PublishChangeList.h"
 #include "SheetCard.h"
 #include "Store.h"
 
@@ -124,6 +125,15 @@ int main(int argc, char** argv)
             sheet->show();
             QTest::qWait(2500);
             save(*sheet, out.filePath(c.name + "-" + look + "-before.png"));
+            if (auto* list = sheet->findChild<PublishChangeList*>(); list && c.name == "publish") {
+                list->toggle("menu");
+                list->toggle("");
+                list->toggle("orders");
+                QTest::qWait(100);
+                save(*sheet, out.filePath(c.name + "-" + look + "-open.png"));
+                list->toggle("menu");
+                list->toggle("orders");
+            }
             if (c.start.isEmpty())
                 continue;
             Capsule6* start = button(*sheet, c.start);
