@@ -14,7 +14,8 @@ class Store;
 struct Company;
 
 // Presents the main window's sheet as a window-modal dialog over it, for the current company
-// only. A sheet with another id replaces the one shown; the user closing it clears the sheet.
+// only. A sheet with another id replaces the one shown; the user closing it clears the sheet, and
+// a request with no sheet to show is cleared at once, so asking again opens it.
 class SheetHost : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +32,15 @@ private:
     void dismiss();
     // The sheet's content for the company, none for a sheet whose view is not there.
     QWidget* content(const PageSheet& sheet, const Company& company);
+    // Where the sheet stands: centred at the top of the window, under its title bar.
+    void place();
+    void clearLater(const PageSheet& asked);
 
     Store& store_;
     QWidget* window_;
     SetSheet setSheet_;
     QPointer<QDialog> dialog_;
+    // The window's request as last seen.
+    std::optional<PageSheet> asked_;
     QString shownId_;
 };

@@ -69,7 +69,7 @@ void SheetCard::setTitle(const QString& title)
     if (title_->text() == title)
         return;
     title_->setText(title);
-    updateGeometry();
+    refit();
 }
 
 QString SheetCard::title() const
@@ -83,7 +83,7 @@ void SheetCard::setText(const std::optional<QString>& text)
         return;
     text_->setText(text.value_or(QString()));
     textBox_->setVisible(text.has_value());
-    updateGeometry();
+    refit();
 }
 
 std::optional<QString> SheetCard::text() const
@@ -91,6 +91,15 @@ std::optional<QString> SheetCard::text() const
     if (textBox_->isHidden())
         return std::nullopt;
     return text_->text();
+}
+
+void SheetCard::refit()
+{
+    // Layouts keep the sizes of their items; a text that changed inside a box shown later would
+    // keep the height it had when empty.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    updateGeometry();
 }
 
 void SheetCard::setEscapeButton(QAbstractButton* button)

@@ -31,6 +31,10 @@ public:
     QWidget* content() const { return content_; }
     QWidget* buttons() const { return buttons_; }
 
+    // Takes the content's new sizes after it changed (rows shown or hidden, texts rewritten), so
+    // the card, and the window it stands in, follow its height.
+    void refit();
+
     // The quiet Cancel or Later that Escape stands for; none for no key at all.
     void setEscapeButton(QAbstractButton* button);
     QAbstractButton* escapeButton() const { return escape_; }

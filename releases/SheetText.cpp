@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 SheetText::SheetText(const QString& text, const QFont& font, InkPair ink, QWidget* parent)
     : QLabel(parent), ink_(ink)
 {
@@ -12,7 +14,10 @@ SheetText::SheetText(const QString& text, const QFont& font, InkPair ink, QWidge
     setFont(font);
     setText(text);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows its width, so a wrapped sentence gets all its lines.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     paint();
     connect(Ink::signal(), &InkSignal::changed, this, &SheetText::paint);
 }
@@ -37,7 +42,7 @@ SheetLine::SheetLine(const QString& text, const QFont& font, InkPair ink, Qt::Te
     : QWidget(parent), text_(text), ink_(ink), elide_(elide)
 {
     setFont(font);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -63,8 +68,9 @@ QString SheetLine::shownText() const
 
 QSize SheetLine::sizeHint() const
 {
-    const QFontMetrics m = fontMetrics();
-    return {m.horizontalAdvance(text_), m.height()};
+    // Rounded up, with a pixel to spare, so a text that fits is never shortened.
+    const QFontMetricsF m(font());
+    return {int(std::ceil(m.horizontalAdvance(text_))) + 1, int(std::ceil(m.height()))};
 }
 
 QSize SheetLine::minimumSizeHint() const

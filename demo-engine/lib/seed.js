@@ -134,6 +134,14 @@ function seedState(now) {
       ports: { app: 47121, studio: 47122 },
       git: { branch: 'main', changed: 0, ahead: 0, behind: 1, remote: 'demo' },
       live: liveSide('garden', '1.4.1', now),
+      // An update that always stops at its trial install, to show how a failed update looks.
+      offers: [{
+        version: '1.4.2',
+        note: 'Demo release that fails its checks on purpose',
+        runs: 'live-first',
+        createdAt: now - 3 * DAY,
+        fails: true,
+      }],
       changes: {
         relation: 'behind',
         live: {

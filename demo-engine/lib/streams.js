@@ -14,9 +14,16 @@ function emit(line) {
   process.stdout.write(`${JSON.stringify(line)}\n`);
 }
 
+// Emits the steps one after another; a failing step turns red and ends the walk with false.
 async function walk(steps) {
   const pause = Math.max(1, Math.round(stepMs() / 2));
   for (const s of steps) {
+    if (s.fails) {
+      emit({ kind: 'step', step: s.id, state: 'running', line: s.line });
+      await sleep(pause);
+      emit({ kind: 'step', step: s.id, state: 'red', line: s.fails });
+      return false;
+    }
     if (s.skipped) {
       emit({ kind: 'step', step: s.id, state: 'skipped', line: s.line });
       continue;
@@ -31,6 +38,7 @@ async function walk(steps) {
     await sleep(pause);
     emit({ kind: 'step', step: s.id, state: 'done', line: s.done || s.line });
   }
+  return true;
 }
 
 function wayBackOpen(c, now) {
@@ -102,8 +110,18 @@ async function publish(store, now, id) {
 
 async function update(store, now, id, version) {
   const c = findCompany(store.load(now), id);
-  if (!c.offers.some((o) => o.version === version)) {
+  const offered = c.offers.find((o) => o.version === version);
+  if (!offered) {
     throw new DemoError(`${c.name} is not offered version ${quoted(version)}.`);
+  }
+  if (offered.fails) {
+    await walk([
+      { id: 'check', line: 'Checks on this computer' },
+      { id: 'commit', line: 'No open work to save', skipped: true },
+      { id: 'trial', line: `Installing ${version} next to ${c.live.version}`, fails: `${version} did not pass its checks next to ${c.live.version} (the demo fails it on purpose)` },
+    ]);
+    emit({ kind: 'result', ok: false, reason: `The update stopped before Live switched. Live still runs ${c.live.version}; nothing changed.` });
+    return;
   }
   await walk([
     { id: 'check', line: 'Checks on this computer' },

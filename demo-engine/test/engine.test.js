@@ -432,3 +432,21 @@ test('the server gate shows stacks, history and keys, and "words" reads a public
   assert.notDeepEqual(call(home, ['words', 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOtherKey']).words, undefined);
   assert.equal(call(home, ['words', 'not a key']).error, 'That is not a public key line.');
 });
+
+test('the garden centre offers an update that fails at its trial install and changes nothing', async () => {
+  const home = makeHome();
+  const offered = call(home, ['versions', 'demo-garden']).choices.find((c) => !c.current);
+  assert.equal(offered.version, '1.4.2');
+  const got = await stream(home, ['update-live', 'demo-garden', '1.4.2']);
+  got.forEach(({ line }) => decodes(line, 'StreamLine', ['update-live failing']));
+  const red = got.map(({ line }) => line).filter((l) => l.state === 'red');
+  assert.equal(red.length, 1);
+  assert.equal(red[0].step, 'trial');
+  assert.ok(red[0].line.length > 0);
+  const result = got.at(-1).line;
+  assert.equal(result.kind, 'result');
+  assert.equal(result.ok, false);
+  assert.ok(result.reason.includes('1.4.1'));
+  assert.equal(company(home, 'demo-garden').installed, '1.4.1');
+  assert.ok(call(home, ['versions', 'demo-garden']).choices.some((c) => c.version === '1.4.2'));
+});
