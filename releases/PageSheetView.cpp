@@ -1,5 +1,7 @@
 #include "PageSheetView.h"
 
+#include "LocalDeviceAccessSheet.h"
+#include "OwnerPasswordRecoverySheet.h"
 #include "PublishSheet.h"
 #include "RunSheet.h"
 #include "Said.h"
@@ -95,11 +97,9 @@ QWidget* PageSheetView::sheetFor()
         return publishSheet_;
     }
     case PageSheet::Kind::connectTestCopy:
+        return new LocalDeviceAccessSheet(company_, close_);
     case PageSheet::Kind::ownerPassword:
-        // The Test copy's device-access sheet and the owner password reset sheet come with the
-        // views of device access and owner password recovery; until then these requests have no
-        // sheet, and the window clears them.
-        return nullptr;
+        return new OwnerPasswordRecoverySheet(company_, std::nullopt, close_);
     }
     return nullptr;
 }

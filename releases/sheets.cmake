@@ -15,4 +15,4 @@ add_library(quorvane_releases_sheets STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/PageSheetView.cpp)
 target_include_directories(quorvane_releases_sheets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_releases_sheets PUBLIC
-  quorvane_sheet_pieces quorvane_state quorvane_look Qt6::Widgets QCoro6::Core)
+  quorvane_sheet_pieces quorvane_access_sheets quorvane_state quorvane_look Qt6::Widgets QCoro6::Core)

@@ -6,19 +6,6 @@
 #include "Store.h"
 #include "TryDrawer.h"
 
-namespace {
-
-// Stands in for a page that is not in place yet: its title, nothing else.
-QWidget* standIn(const QString& title, const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    page->setWindowTitle(title);
-    return page;
-}
-
-} // namespace
-
 namespace WorkbenchPages {
 
 QWidget* tryChange(Store& store, const Company& company, std::function<void()> close, StreamRun&)

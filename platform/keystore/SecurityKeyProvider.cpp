@@ -228,7 +228,7 @@ bool ownerApproves(const KeyStore::Key& key)
     case Answer::approved:
         return true;
     case Answer::unavailable:
-        say("This computer can\u2019t ask its owner for approval yet, so the key " + quoted(key.label)
+        say("This computer can\u2019t ask its owner for approval here, so the key " + quoted(key.label)
             + ", which needs that approval, was not used.");
         return false;
     case Answer::refused:

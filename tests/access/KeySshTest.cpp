@@ -165,11 +165,14 @@ TEST_F(KeySsh, AUserVerificationKeySignsOnlyWithTheOwnersApproval)
     EXPECT_EQ(cancelled.code, 255);
     EXPECT_FALSE(cancelled.out.contains("verified"));
 
-    // The launcher's own approval program: this computer cannot ask its owner yet.
+    // The launcher's own approval program, where no screen can show its prompt.
     qunsetenv("QUORVANE_KEY_APPROVAL");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "minimal");
     const MasterKey::Result unavailable = ssh(id.handle, id.keychainHash, "x");
+    qputenv("QT_QPA_PLATFORM", platform);
     EXPECT_EQ(unavailable.code, 255);
-    EXPECT_TRUE(unavailable.out.contains("This computer can’t ask its owner for approval yet")) << unavailable.out.toStdString();
+    EXPECT_TRUE(unavailable.out.contains("This computer can’t ask its owner for approval here")) << unavailable.out.toStdString();
 }
 
 TEST_F(KeySsh, TheMasterKeySendsAGateCommandAndReadsTheOwnerPasswordFrame)

@@ -531,7 +531,10 @@ TEST_F(Provider, WithoutAWayToAskTheOwnerAKeyWithTheOwnerCheckIsRefusedWithASent
     const KeyStore::Key key = home.store().create("Quorvane Master", KeyStore::Protection::bio);
     const std::string handle = handleOf(key);
     // The launcher's own approval program, found beside the library's tree, answers that this
-    // computer cannot ask. The library says so on its standard error.
+    // computer cannot ask where no screen can show its prompt. The library says so on its
+    // standard error.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QTemporaryFile err;
     ASSERT_TRUE(err.open());
     const int saved = ::dup(2);
@@ -539,9 +542,10 @@ TEST_F(Provider, WithoutAWayToAskTheOwnerAKeyWithTheOwnerCheckIsRefusedWithASent
     const auto refused = signWith(handle, "to the gate");
     ::dup2(saved, 2);
     ::close(saved);
+    qputenv("QT_QPA_PLATFORM", platform);
     EXPECT_EQ(refused->result, QV_SK_ERR_GENERAL);
     err.seek(0);
     EXPECT_EQ(QString::fromUtf8(err.readAll()).trimmed(),
-              "This computer can’t ask its owner for approval yet, so the key “Quorvane Master”, which needs that "
+              "This computer can’t ask its owner for approval here, so the key “Quorvane Master”, which needs that "
               "approval, was not used.");
 }

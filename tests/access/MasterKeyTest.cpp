@@ -59,7 +59,7 @@ TEST(MasterKeyCreate, MakesTheIdentityWhenMissingAndMovesTheExportIn)
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const QString& c) {
         return c.startsWith("export cwd=") && c.contains("/quorvane-key-") && c.contains("KEYCHAIN_CERTIFICATES=" + hash);
     })) << calls.join('\n').toStdString();
-    EXPECT_THAT(calls, Contains(QStringLiteral("ssh-keygen [-K] [-w] [/usr/lib/ssh-keychain.dylib] [-N] []")));
+    EXPECT_THAT(calls, Contains("ssh-keygen [-K] [-w] [" + MasterKey::provider + "] [-N] []"));
     EXPECT_EQ(readAll(MasterKey::handle()), key.handle);
     EXPECT_EQ(readAll(MasterKey::publicFile()), (key.publicLine + '\n').toUtf8()) << "moved unchanged";
     EXPECT_EQ(readAll(MasterKey::folder() + "/master.hash"), (hash + '\n').toUtf8());

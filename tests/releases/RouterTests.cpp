@@ -1,5 +1,7 @@
 #include "SheetsTestKit.h"
 
+#include "LocalDeviceAccessSheet.h"
+#include "OwnerPasswordRecoverySheet.h"
 #include "PageSheetView.h"
 #include "PublishSheet.h"
 #include "RunSheet.h"
@@ -107,12 +109,16 @@ TEST_F(RouterTest, ThePublishSheetTurnsIntoLiveStateOrTheUpdateOnlyWhenOffered)
     ASSERT_TRUE(qobject_cast<UpdateSheet6*>(update->view()));
 }
 
-TEST_F(RouterTest, AccessAndOwnerPasswordRequestsHaveNoSheetHereAndTheHostClearsThem)
+TEST_F(RouterTest, AccessAndOwnerPasswordRequestsGetTheirSheetsAndARequestWithoutOneIsCleared)
 {
     const Company* acme = openStore();
     ASSERT_TRUE(acme);
-    EXPECT_FALSE(route(PageSheet::connectTestCopy(), *acme));
-    EXPECT_FALSE(route(PageSheet::ownerPassword(), *acme));
+    auto access = route(PageSheet::connectTestCopy(), *acme);
+    ASSERT_TRUE(access);
+    EXPECT_TRUE(qobject_cast<LocalDeviceAccessSheet*>(access->view()));
+    auto owner = route(PageSheet::ownerPassword(), *acme);
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(qobject_cast<OwnerPasswordRecoverySheet*>(owner->view()));
 
     QWidget window;
     window.resize(440, 620);
@@ -123,8 +129,9 @@ TEST_F(RouterTest, AccessAndOwnerPasswordRequestsHaveNoSheetHereAndTheHostClears
         asked = std::move(sheet);
         ++sets;
     });
+    // No company to show it for: nothing is presented, and the request goes.
     asked = PageSheet::connectTestCopy();
-    host.refresh(asked, acme);
+    host.refresh(asked, nullptr);
     ASSERT_TRUE(waitFor([&] { return sets == 1; }));
     EXPECT_EQ(asked, std::nullopt);
     EXPECT_FALSE(host.dialog());

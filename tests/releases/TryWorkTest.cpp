@@ -1,3 +1,5 @@
+#include "FakeOwnerApproval.h"
+#include "LocalHttpsServer.h"
 #include "TryPageKit.h"
 
 #include "FakeOpener.h"
@@ -239,11 +241,19 @@ TEST_F(TestRoomWork, SignInChecksTheTargetBeforeAnythingElse)
              Case{"an origin with a port", "origin", "https://test.example.com:8443", bad},
              Case{"a relative key", "key", "keys/admin", bad},
              Case{"the test room's", "company", "compose-probe", "This Mac can’t verify a server administrator."}}) {
+        // The test room's page answers as it should; then this computer cannot ask its owner.
+        LocalHttpsServer server({"test.example.com"});
+        server.answer(200, {{"x-quorvane-password-recovery", "fragment-v1"}});
+        server.routeProbe("test.example.com");
+        FakeOwnerApproval approval;
+        approval.outcome = OwnerApproval::Outcome::unavailable;
+        OwnerApproval* before = OwnerApproval::setCurrent(&approval);
         QJsonObject target = good;
         target[c.field] = c.value;
         engine.on({"test-room-recovery-target"}, FakeEngine::Reply::json(target));
         awaitTask(TryWork::signIn(*store, acme, roomPage()));
         EXPECT_EQ(problem(), c.line) << c.name;
+        OwnerApproval::setCurrent(before);
     }
     EXPECT_TRUE(opener.opened.isEmpty());
 }

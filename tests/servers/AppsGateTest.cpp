@@ -125,7 +125,7 @@ TEST(AppsGateRun, SendsTheFixedArgumentListWithTheMastersHash)
               QStringLiteral("taken\n"));
     ASSERT_EQ(ssh.calls().size(), 1);
     EXPECT_EQ(ssh.calls()[0], "[-n][-i][" + MasterKey::handle()
-                                  + "][-o][SecurityKeyProvider=/usr/lib/ssh-keychain.dylib][-o][IdentitiesOnly=yes]"
+                                  + "][-o][SecurityKeyProvider=" + MasterKey::provider + "][-o][IdentitiesOnly=yes]"
                                     "[-o][PreferredAuthentications=publickey][-o][StrictHostKeyChecking=yes]"
                                     "[-o][ConnectTimeout=12][deploy@gate.example][rollback shop frontend abc1234]"
                                     " KEYCHAIN_CERTIFICATES=ABCDEF0123");
