@@ -79,6 +79,8 @@ void LoginStartup::setEnabled(bool on, const QString& givenProgram)
             "Type=Application\n"
             "Name=Quorvane\n"
             "Comment=Opens Quorvane when you sign in\n"
+            // The icon the install puts in the hicolor theme, named by the application id.
+            "Icon=quorvane\n"
             "Exec=%1\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n")

@@ -9,6 +9,7 @@
 const { COMMANDS, KNOWN, STREAMED, unknownCommand } = require('./lib/commands');
 const { DemoError } = require('./lib/words');
 const { statePath } = require('./lib/store');
+const site = require('./lib/site');
 
 const VERSION = '0.1.0';
 
@@ -21,6 +22,7 @@ function about() {
     `Commands: ${KNOWN.join(', ')}.`,
     `State: ${statePath()} (remove it to start the demo afresh).`,
     'QUORVANE_DEMO_STEP_MS sets how long one step of a start or a long command takes.',
+    'QUORVANE_DEMO_SITE=off leaves out the pages that running companies answer with on 127.0.0.1.',
     '',
   ].join('\n');
 }
@@ -52,6 +54,8 @@ async function main(argv) {
     const text = err instanceof DemoError ? err.message : `The demo engine failed: ${err && err.message}`;
     answer({ error: text });
   }
+  // A running company's addresses answer with the demo's own page.
+  try { site.ensure(Date.now()); } catch (_) { /* the answer stands without the pages */ }
 }
 
 main(process.argv.slice(2));

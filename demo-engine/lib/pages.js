@@ -5,9 +5,11 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { iso, logTime } = require('./words');
 const { settle } = require('./company');
+const { livePort } = require('./site');
 
+// The demo's Live answers on this computer with its own page while the company runs.
 function liveUrl(c) {
-  return `https://${c.live.host}`;
+  return `http://127.0.0.1:${livePort(c)}`;
 }
 
 function placesAnswer(c, now) {

@@ -156,8 +156,8 @@ function seedState(now) {
       },
     }),
     company(now, {
-      id: 'demo-clinic',
-      name: 'Demo Clinic',
+      id: 'demo-eye-clinic',
+      name: 'Demo Eye Clinic',
       apps: ['appointments'],
       installed: '1.4.2',
       phase: 'starting',
@@ -169,7 +169,7 @@ function seedState(now) {
       start: startRecord(now, DEVICE_STEPS),
       ports: { app: 47131, studio: 47132 },
       git: { branch: 'main', changed: 0, ahead: 0, behind: 0, remote: 'demo' },
-      live: liveSide('clinic', '1.4.2', now),
+      live: liveSide('eye-clinic', '1.4.2', now),
       changes: { relation: 'same' },
     }),
   ];

@@ -53,7 +53,7 @@ function survey(s) {
       { user: 'root', how: 'no direct login', keys: 0, logins: 'none' },
     ],
     runs: [
-      { label: 'Containers', value: '5 running', detail: 'bakery, bookshop, garden, clinic, gate', warn: false },
+      { label: 'Containers', value: '5 running', detail: 'bakery, bookshop, garden, eye clinic, gate', warn: false },
       { label: 'Quorvane', value: '4 companies', detail: 'all of them simulated by the demo engine', warn: false },
       { label: 'Open to the internet', value: 'ports 22, 80, 443', detail: 'as the demo server pretends', warn: false },
     ],

@@ -22,7 +22,7 @@ function call(words) {
 }
 
 test('the Test copy walks from a request through the browser step to an owner’s approval', () => {
-  const clinicAccess = call(['local-status', 'demo-clinic']).state;
+  const clinicAccess = call(['local-status', 'demo-eye-clinic']).state;
   assert.deepEqual(call(['local-preview-status', 'demo-bookshop']), { state: 'request-required', canDiscover: true });
   const offer = call(['local-preview-discover', 'demo-bookshop']);
   assert.ok(offer.enabled);
@@ -37,7 +37,7 @@ test('the Test copy walks from a request through the browser step to an owner’
   assert.equal(requested.state, 'requested');
   assert.equal(requested.draftProfile, 'user-verification');
   // Live's own access of another company is untouched.
-  assert.equal(call(['local-status', 'demo-clinic']).state, clinicAccess);
+  assert.equal(call(['local-status', 'demo-eye-clinic']).state, clinicAccess);
 });
 
 test('bad requests are refused with a sentence', () => {

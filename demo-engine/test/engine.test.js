@@ -85,14 +85,14 @@ const ANSWERS = [
   [['stop', 'demo-bookshop'], 'Company'],
   [['dismiss', 'demo-garden'], 'Company'],
   [['mode', 'demo-bakery', 'release'], 'Company'],
-  [['local-start', 'demo-clinic'], 'LocalStartAnswer'],
+  [['local-start', 'demo-eye-clinic'], 'LocalStartAnswer'],
   [['open', 'demo-bakery', 'studio', '--hand-back'], 'OpenAnswer'],
   [['open', 'demo-bakery', 'folder', '--hand-back'], 'OpenAnswer'],
   [['log', 'demo-bakery', '--lines', '300'], 'LogLines'],
   [['help', 'demo-garden', '--version', '1.4.1'], 'HelpAnswer'],
   [['places', 'demo-bakery'], 'PlacesAnswer'],
   [['versions', 'demo-bookshop', '--live', '1.4.2'], 'VersionChoices'],
-  [['versions', 'demo-clinic'], 'VersionChoices'],
+  [['versions', 'demo-eye-clinic'], 'VersionChoices'],
   [['changes', 'demo-bakery'], 'ChangesAnswer'],
   [['changes', 'demo-garden', '--files'], 'ChangesAnswer'],
   [['frame-folders', 'demo-bakery'], 'LiveFolders'],
@@ -100,8 +100,8 @@ const ANSWERS = [
   [['try-change', 'demo-bakery', '--status'], 'TrialStatus'],
   [['try-change', 'demo-bakery', '--stop'], 'TrialStatus'],
   [['try-change', '--quick-look', 'on'], 'QuickLook'],
-  [['local-status', 'demo-clinic'], 'LocalAccessReading'],
-  [['local-discover', 'demo-clinic'], 'LocalOffer'],
+  [['local-status', 'demo-eye-clinic'], 'LocalAccessReading'],
+  [['local-discover', 'demo-eye-clinic'], 'LocalOffer'],
   [['local-preview-status', 'demo-bakery'], 'LocalAccessReading'],
   [['local-preview-discover', 'demo-bakery'], 'LocalOffer'],
   [['owner-recovery-target', 'demo-bakery'], 'OwnerPasswordRecoveryTarget'],
@@ -189,14 +189,14 @@ test('a start counts its steps with the clock and then runs', async () => {
 test('a device access request waits on the demo confirmation page', () => {
   const home = makeHome();
   const key = '0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b';
-  assert.match(call(home, ['local-request', 'demo-clinic']).error, /no request to continue/);
-  const staged = call(home, ['local-request', 'demo-clinic', 'device-possession', key]);
+  assert.match(call(home, ['local-request', 'demo-eye-clinic']).error, /no request to continue/);
+  const staged = call(home, ['local-request', 'demo-eye-clinic', 'device-possession', key]);
   decodes(staged, 'LocalStaged', ['local-request']);
-  assert.equal(staged.authorizeUrl, `https://demo-clinic.invalid/device-access/confirm?request=${key}`);
-  const reading = call(home, ['local-status', 'demo-clinic']);
+  assert.equal(staged.authorizeUrl, `https://demo-eye-clinic.invalid/device-access/confirm?request=${key}`);
+  const reading = call(home, ['local-status', 'demo-eye-clinic']);
   assert.equal(reading.state, 'awaiting_confirmation');
   assert.equal(reading.draftProfile, 'device-possession');
-  assert.deepEqual(call(home, ['local-request', 'demo-clinic']), staged);
+  assert.deepEqual(call(home, ['local-request', 'demo-eye-clinic']), staged);
   assert.match(call(home, ['local-request', 'demo-bakery']).error, /does not use/);
 });
 
@@ -210,7 +210,7 @@ test('stop, start, dismiss and local-start move the companies between their stat
     [['start', 'demo-bakery'], 'starting'],
     [['stop', 'demo-bakery'], 'stopped'],
     [['dismiss', 'demo-garden'], 'stopped'],
-    [['stop', 'demo-clinic'], 'stopped'],
+    [['stop', 'demo-eye-clinic'], 'stopped'],
   ];
   // These starts must still be under way when looked at, however slow the machine.
   const slow = { QUORVANE_DEMO_STEP_MS: '600000' };
@@ -218,7 +218,7 @@ test('stop, start, dismiss and local-start move the companies between their stat
     assert.equal(call(home, words, slow).state, state, words.join(' '));
     assert.equal(company(home, words[1]).state, state, `status after ${words.join(' ')}`);
   }
-  assert.deepEqual(call(home, ['local-start', 'demo-clinic']), { state: 'starting' });
+  assert.deepEqual(call(home, ['local-start', 'demo-eye-clinic']), { state: 'starting' });
   assert.match(call(home, ['local-start', 'demo-bakery']).error, /start/);
 
   // The garden centre fails every other start: after a dismiss its start works, the next fails.
@@ -302,7 +302,7 @@ test('the state lives in XDG_STATE_HOME when it is absolute, and an unreadable f
 test('commands run at the same time lose no change', async () => {
   const home = makeHome();
   call(home, ['status']);
-  const words = [['stop', 'demo-bakery'], ['start', 'demo-bookshop'], ['dismiss', 'demo-garden'], ['stop', 'demo-clinic'],
+  const words = [['stop', 'demo-bakery'], ['start', 'demo-bookshop'], ['dismiss', 'demo-garden'], ['stop', 'demo-eye-clinic'],
     ['try-change', '--quick-look', 'on'], ['status'], ['status'], ['log', 'demo-bakery']];
   await Promise.all(words.map((w) => new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [BIN, ...w], { cwd: home, env: envFor(home) });
@@ -313,7 +313,7 @@ test('commands run at the same time lose no change', async () => {
   const status = call(home, ['status']);
   const state = Object.fromEntries(status.companies.map((c) => [c.id, c.state]));
   assert.deepEqual(state, {
-    'demo-bakery': 'stopped', 'demo-bookshop': 'starting', 'demo-garden': 'stopped', 'demo-clinic': 'stopped',
+    'demo-bakery': 'stopped', 'demo-bookshop': 'starting', 'demo-garden': 'stopped', 'demo-eye-clinic': 'stopped',
   });
   assert.equal(status.quickLookAllowed, true);
 });

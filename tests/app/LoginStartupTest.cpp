@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace ShellTestKit;
@@ -46,6 +48,24 @@ TEST_F(LoginItem, IsAnAutostartEntryInTheUsersConfiguration)
     LoginStartup::setEnabled(false);
     EXPECT_FALSE(QFile::exists(LoginStartup::entryPath()));
     EXPECT_EQ(LoginStartup::status(), LoginStartup::Status::notRegistered);
+}
+
+TEST_F(LoginItem, NamesTheInstalledIconAndPassesTheDesktopsCheck)
+{
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    LoginStartup::setEnabled(true, QDir::homePath() + QStringLiteral("/odd \"folder\" 100%/quorvane"));
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(LoginStartup::entryPath());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->string("Icon"), QStringLiteral("quorvane"));
+
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(validate, {LoginStartup::entryPath()});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    EXPECT_EQ(check.readAll().trimmed(), QByteArray()) << "warnings from desktop-file-validate";
 }
 
 TEST_F(LoginItem, QuotesAnyProgramPathSoItStartsUnchanged)

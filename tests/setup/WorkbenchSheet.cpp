@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     const std::vector<std::pair<QString, std::optional<WorkbenchPage>>> pages{
         {QStringLiteral("none"), std::nullopt},
         {QStringLiteral("log"), WorkbenchPage::log(QStringLiteral("demo-bakery"))},
-        {QStringLiteral("log-empty"), WorkbenchPage::log(QStringLiteral("demo-clinic"))},
+        {QStringLiteral("log-empty"), WorkbenchPage::log(QStringLiteral("demo-eye-clinic"))},
         {QStringLiteral("sources"), WorkbenchPage::sources()},
         {QStringLiteral("try"), WorkbenchPage::tryChange(QStringLiteral("demo-bakery"))},
         {QStringLiteral("server"), WorkbenchPage::server(QStringLiteral("demo-server"))},
