@@ -15,6 +15,9 @@
 #include "Workbench.h"
 
 #include <QApplication>
+#include <QThread>
+
+#include <cstdio>
 #include <QEvent>
 
 int QuorvaneApp::main(int argc, char** argv)
@@ -29,9 +32,16 @@ int QuorvaneApp::main(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     SingleInstance instance;
-    if (instance.handOff())
-        return 0;
-    instance.listen();
+    if (!instance.listen()) {
+        // Another copy holds the lock; it may be a moment from listening yet.
+        for (int attempt = 0; attempt < 25; ++attempt) {
+            if (instance.handOff())
+                return 0;
+            QThread::msleep(200);
+        }
+        std::fprintf(stderr, "Quorvane is already running, but it did not answer.\n");
+        return 1;
+    }
     const QuitSignals quitSignals;
 
     const bool loginLaunch = QCoreApplication::arguments().contains(LoginStartup::loginItemArgument);

@@ -19,8 +19,18 @@ public:
 
     // Asks a running copy to show its main window; true when one took the message.
     bool handOff(int milliseconds = 2000) const;
-    // Starts listening, clearing a socket left by a copy that ended; false when it cannot.
+    // Becomes the one copy: takes the user's lock (held as long as this object lives), then listens,
+    // clearing a socket left by a copy that ended. False when another copy holds the lock; a copy
+    // that holds it but cannot listen says so on standard error and runs on unheard.
     bool listen();
+    // Whether this copy listens for later starts.
+    bool listening() const;
+
+    // What one later start may do: the bytes it may send, how long it may stay, and how many may
+    // be connected at once. Past any of these it is cut off.
+    static constexpr int maxRequestBytes = 64;
+    static constexpr int idleMilliseconds = 3000;
+    static constexpr int maxConnections = 16;
 
     const QString& path() const { return path_; }
 
@@ -33,4 +43,6 @@ private:
 
     QString path_;
     QLocalServer* server_ = nullptr;
+    int lock_ = -1;
+    int connections_ = 0;
 };

@@ -7,10 +7,12 @@
 #include "SettingsView.h"
 #include "SingleInstance.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -219,4 +221,82 @@ TEST_F(Application, AClosedMainWindowOpensAgainFresh)
     QWidget* again = app.openWindow(QuorvaneApp::mainId);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());
+}
+
+// Two copies started at once: the lock lets exactly one listen; the other hands over.
+TEST_F(OneCopy, OnlyOneOfTwoCopiesStartedTogetherListens)
+{
+    SingleInstance first(path());
+    SingleInstance second(path());
+    ASSERT_TRUE(first.listen());
+    EXPECT_FALSE(second.listen());
+    EXPECT_FALSE(second.listening());
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    EXPECT_TRUE(second.handOff());
+    EXPECT_TRUE(shown.wait(5000));
+}
+
+TEST_F(OneCopy, ALaterStartMayNotFloodLingerOrCrowdTheRunningCopy)
+{
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    // A megabyte without a line end is cut off long before it is all read.
+    QLocalSocket flood;
+    flood.connectToServer(path());
+    ASSERT_TRUE(flood.waitForConnected(5000));
+    flood.write(QByteArray(1 << 20, 'x'));
+    EXPECT_TRUE(waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 10000));
+
+    // Connections that say nothing are ended after a few seconds, and only so many may wait.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::maxConnections + 8; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(path());
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    auto ended = [&] {
+        return std::count_if(idle.begin(), idle.end(),
+            [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; });
+    };
+    EXPECT_TRUE(waitFor([&] { return ended() >= 8; }, 2000)) << "beyond the cap, a connection is closed at once";
+    EXPECT_TRUE(waitFor([&] { return ended() == long(idle.size()); }, SingleInstance::idleMilliseconds + 5000));
+
+    // The running copy still hears a real later start.
+    EXPECT_TRUE(SingleInstance(path()).handOff());
+    EXPECT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shown.count(), 1);
+}
+
+// The program itself, started twice at the same moment, a few times over: one copy runs on.
+TEST_F(OneCopy, TheProgramStartedTwiceAtOnceRunsOnce)
+{
+    engine.on({"status"}, statusReply({}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess a, b;
+        a.setProcessEnvironment(env);
+        b.setProcessEnvironment(env);
+        a.start(QUORVANE_PROGRAM, {});
+        b.start(QUORVANE_PROGRAM, {});
+        ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+        // One of them ends by itself, with status 0, having handed over.
+        EXPECT_TRUE(waitFor([&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 30000));
+        QTest::qWait(500);
+        QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+        QProcess& runs = &ended == &a ? b : a;
+        EXPECT_EQ(runs.state(), QProcess::Running);
+        EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended.exitCode(), 0);
+        runs.terminate();
+        if (!runs.waitForFinished(10000))
+            runs.kill();
+        runs.waitForFinished();
+    }
 }

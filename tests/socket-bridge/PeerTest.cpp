@@ -1,6 +1,8 @@
 #include "BridgeFixture.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -145,6 +147,44 @@ std::string fileOf(pid_t process, const std::string& fd)
     char target[64];
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Taking over a process id means choosing the next one, which only a process-id namespace of the
+// test's own may do: the test runs again inside one (as root, or as root of a user namespace of
+// its own), with a /proc of its own. The run outside reports how the one inside went.
+enum class Where { inside, outside, impossible };
+Where inOwnPidNamespace()
+{
+    if (std::getenv("QUORVANE_TEST_OWN_PID_NAMESPACE"))
+        return Where::inside;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        ADD_FAILURE() << "cannot find the test program";
+        return Where::outside;
+    }
+    self[length] = 0;
+    const std::string user = ::geteuid() == 0 ? "" : "--user --map-root-user ";
+    // The shell stays as the namespace's first process, so the test is not its session's leader.
+    const std::string command = "QUORVANE_TEST_OWN_PID_NAMESPACE=1 unshare " + user
+        + "--pid --fork --mount-proc sh -c '\"$0\" \"$1\"; exit $?' '" + self + "' '--gtest_filter=" + name + "' 2>&1";
+    FILE* run = ::popen(command.c_str(), "r");
+    if (!run) {
+        ADD_FAILURE() << "cannot start " << command;
+        return Where::outside;
+    }
+    std::string output;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, run))
+        output.append(chunk, got);
+    const int status = ::pclose(run);
+    if (output.find("unshare: ") != std::string::npos && output.find("[ RUN") == std::string::npos)
+        return Where::impossible;
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return Where::outside;
 }
 
 // Whether the bridge has taken its whole first look at the peer and waits for the rest of its
@@ -301,18 +341,63 @@ TEST_F(Peer, OnlyAnUnchangedPeerProcessGetsItsRequestThrough)
 
 TEST_F(Peer, ProcessIdTakenOverWhileTheLineIsReadIsNoticed)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "taking over a process id needs root";
+    const Where run = inOwnPidNamespace();
+    if (run == Where::impossible)
+        GTEST_SKIP() << "no process-id namespace can be made here";
+    if (run == Where::outside)
+        return;
     Outcome outcome = noEnd;
     pid_t peer = -1;
-    // Another process that forks at the wrong moment takes the freed id first; try a new peer.
-    bool tookOver = false;
-    for (int attempt = 0; attempt < 20 && !tookOver; ++attempt)
-        tookOver = runPeer(*this, Meanwhile::idTakenOver, outcome, peer);
-    if (!tookOver)
-        GTEST_SKIP() << "this system does not let the next process id be chosen";
+    ASSERT_TRUE(runPeer(*this, Meanwhile::idTakenOver, outcome, peer)) << "the freed process id was not taken over";
     // The new process has the same user and the same session: only its identity tells.
     EXPECT_EQ(outcome, dropped) << "outcome " << static_cast<char>(outcome);
+    expectServesNext();
+}
+
+// A client connects, writes its line and leaves while another client is being served; its process
+// id is taken over before the bridge first looks at it. The new process has the same user and
+// session, but is not the one that connected.
+TEST_F(Peer, ProcessIdTakenOverBeforeTheFirstLookIsNoticed)
+{
+    const Where run = inOwnPidNamespace();
+    if (run == Where::impossible)
+        GTEST_SKIP() << "no process-id namespace can be made here";
+    if (run == Where::outside)
+        return;
+    SocketClient served(socketPath);
+    served.send("{\"first\":1}\n");
+    const json first = parentGets();
+    ASSERT_EQ(first.value("request", json()), (json{{"first", 1}}));
+
+    const sockaddr_un address = socketAddress(socketPath);
+    Pipe done;
+    const pid_t leaver = ::fork();
+    if (leaver == 0) {
+        const int fd = connectTo(address);
+        if (fd < 0 || !sendAll(fd, "{\"leaver\":1}\n"))
+            ::_exit(1);
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(leaver, &status, 0), leaver);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the leaving client could not send";
+
+    Pipe holdTaker;
+    pid_t taker = -1;
+    const int last = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(last, 0);
+    const std::string before = std::to_string(leaver - 1);
+    ASSERT_EQ(::write(last, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    ::close(last);
+    taker = waiter(holdTaker);
+    ASSERT_EQ(taker, leaver) << "the freed process id was not taken over";
+
+    // The first client's answer lets the bridge go on to the one that left.
+    bridge->answer("first answer\n");
+    EXPECT_EQ(served.receive().bytes, "first answer\n");
+    EXPECT_EQ(bridge->nextLine(2s), std::nullopt) << "the request of a process that is gone reached the parent";
+    holdTaker.closeWrite();
+    ::waitpid(taker, nullptr, 0);
     expectServesNext();
 }
 

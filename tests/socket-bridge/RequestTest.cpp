@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 // A request of exactly `size` bytes with its line feed: an array holding one string.
 std::string requestOfSize(std::size_t size)
@@ -142,4 +144,39 @@ TEST_F(Request, OneRequestAtATimeReachesTheParentInTheOrderClientsCame)
     bridge->answer("two\n");
     EXPECT_EQ(first.receive().bytes, "one\n");
     EXPECT_EQ(second.receive().bytes, "two\n");
+}
+
+// A request nested far deeper than any client means, within the size limit, is dropped like any
+// request the bridge cannot pass on, even with a small stack; a nested one of ordinary depth goes.
+TEST(RequestNesting, ADeepRequestIsDroppedWithoutHarmOnASmallStack)
+{
+    ShortFolder folder;
+    const std::string socketPath = folder.file("s");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
+    std::optional<BridgeProcess> bridge;
+    bridge.emplace(BridgeProcess::listening(socketPath));
+    ::setrlimit(RLIMIT_STACK, &before);
+
+    {
+        SocketClient client(socketPath);
+        client.send(std::string(16000, '[') + std::string(16000, ']') + "\n");
+        const Received back = client.receive();
+        EXPECT_EQ(back.bytes, "");
+        EXPECT_EQ(back.end, Received::End::closed);
+    }
+    ASSERT_TRUE(bridge->running()) << "the bridge ended on a deep request";
+
+    SocketClient client(socketPath);
+    const std::string nested = std::string(300, '[') + "{\"a\":\"[[[[\"}" + std::string(300, ']');
+    client.send(nested + "\n");
+    const std::optional<std::string> line = bridge->nextLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(json::parse(*line).value("request", json()), json::parse(nested));
+    bridge->answer("ok\n");
+    EXPECT_EQ(client.receive().bytes, "ok\n");
+    EXPECT_EQ(bridge->errors(), "");
 }
