@@ -8,11 +8,12 @@
 
 namespace {
 
-// Qt words a failed exec as "execvp: No such file or directory"; the user needs the reason only.
+// Qt words a failed exec as "execvp: No such file or directory" (a missing working folder as
+// "chdir: …"); the user needs the reason only.
 QString launchReason(const QProcess& process)
 {
     QString text = process.errorString();
-    for (const char* call : {"execvp: ", "execve: ", "fork: ", "posix_spawn: "}) {
+    for (const char* call : {"execvp: ", "execve: ", "fork: ", "posix_spawn: ", "chdir: "}) {
         if (text.startsWith(QLatin1String(call))) {
             text.remove(0, qsizetype(qstrlen(call)));
             break;

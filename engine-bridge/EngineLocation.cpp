@@ -1,5 +1,8 @@
 #include "EngineLocation.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,11 @@ QString bin()
 
 QString home()
 {
+    // Without HOME, the account's own home folder, as a login would give it.
+    if (qEnvironmentVariableIsEmpty("HOME")) {
+        if (const passwd* account = getpwuid(getuid()); account && account->pw_dir && *account->pw_dir)
+            return QString::fromLocal8Bit(account->pw_dir);
+    }
     return QDir::homePath();
 }
 

@@ -149,11 +149,8 @@ std::optional<QString> CompanyFacts::liveVersion() const
     if (live->lastStatus && !live->lastStatus->version.isEmpty())
         return live->lastStatus->version;
     if (const PlaceRow* row = firstRow(*live, QLatin1String("Version"))) {
-        static const QRegularExpression version(QStringLiteral("\\d+\\.\\d+\\.\\d+"),
-            QRegularExpression::UseUnicodePropertiesOption);
-        const QRegularExpressionMatch match = version.match(row->value);
-        if (match.hasMatch())
-            return match.captured(0);
+        if (std::optional<QString> version = Semver::findIn(row->value))
+            return version;
     }
     return offered();
 }

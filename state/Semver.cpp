@@ -1,5 +1,7 @@
 #include "Semver.h"
 
+#include <QRegularExpression>
+
 #include <QChar>
 #include <QList>
 #include <QStringView>
@@ -51,6 +53,15 @@ bool newer(const QString& a, const QString& than)
             return p > q;
     }
     return false;
+}
+
+std::optional<QString> findIn(const QString& text)
+{
+    static const QRegularExpression version(QStringLiteral("[0-9]+\\.[0-9]+\\.[0-9]+"));
+    const QRegularExpressionMatch match = version.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(0);
 }
 
 } // namespace Semver

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Version texts as numbers, for choosing an update. Lenient by design: anything that is not a
@@ -14,5 +15,9 @@ std::vector<qint64> parts(const QString& version);
 
 // Whether `a` is a later version than `than`; missing parts count as 0, so 1.2 equals 1.2.0.
 bool newer(const QString& a, const QString& than);
+
+// The first "major.minor.patch" in a text (as in Live's "Version" row), in ASCII digits only: the
+// one form both shown on the Live card and sent to the engine as Live's version.
+std::optional<QString> findIn(const QString& text);
 
 } // namespace Semver

@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "Semver.h"
+
 #include "Engine.h"
 #include "EngineReads.h"
 
@@ -30,10 +32,8 @@ QCoro::Task<> Store::loadChoices(Company company, CancelToken cancel)
     const QPointer<Store> self(this);
     QStringList words{QStringLiteral("versions"), company.id};
     if (!company.companyDataOnly.value_or(false)) {
-        static const QRegularExpression version(QStringLiteral("\\d+\\.\\d+\\.\\d+"));
-        const QRegularExpressionMatch match = version.match(liveVersionText(places.entry(company.id)));
-        if (match.hasMatch())
-            words << QStringLiteral("--live") << match.captured(0);
+        if (const std::optional<QString> live = Semver::findIn(liveVersionText(places.entry(company.id))))
+            words << QStringLiteral("--live") << *live;
     }
 
     // A failed read is silent: the missing entry says it all.

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 QString ownInput()
@@ -240,4 +243,33 @@ TEST(EngineStart, GivesTheRunningProcessAndItsOutputAtOnce)
     if (!ownInput().isEmpty()) {
         EXPECT_TRUE(calls[0].inputInherited);
     }
+}
+
+// A home folder that is missing fails with the system's reason alone; without HOME the account's
+// own home folder is the engine's working folder.
+TEST(EngineRun, TheHomeFolderComesFromTheAccountWithoutHomeAndAMissingOneFailsPlainly)
+{
+    FakeEngine engine;
+    engine.on({"status"}, FakeEngine::Reply::bytes("{}"));
+    const QByteArray home = qgetenv("HOME");
+
+    qputenv("HOME", "/nonexistent/quorvane/home");
+    try {
+        awaitTask(Engine::run({"status"}), 30000);
+        ADD_FAILURE() << "expected a launch failure";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.userText(), EngineError::launchPrefix + "No such file or directory");
+    }
+
+    const passwd* account = getpwuid(getuid());
+    ASSERT_TRUE(account && account->pw_dir);
+    for (const char* value : std::initializer_list<const char*>{"", nullptr}) {
+        if (value)
+            qputenv("HOME", value);
+        else
+            qunsetenv("HOME");
+        EXPECT_EQ(EngineLocation::home(), QString::fromLocal8Bit(account->pw_dir));
+    }
+    qputenv("HOME", home);
+    EXPECT_EQ(EngineLocation::home(), QString::fromLocal8Bit(home));
 }

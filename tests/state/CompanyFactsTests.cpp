@@ -242,6 +242,8 @@ TEST_F(CompanyFacts_, LiveVersionPrefersTheVerifiedReleaseThenTheStatusThenTheVe
             QStringLiteral("2.10.3")},
         {"version row without a version", versionRow("unknown"), QStringLiteral("1.4.0"), QStringLiteral("1.4.0")},
         {"version row without a version, no choices", versionRow("unknown"), std::nullopt, std::nullopt},
+        // Only ASCII digits make a version, the same one that is sent to the engine.
+        {"version row in other digits", versionRow("١.٢.٣"), QStringLiteral("1.4.0"), QStringLiteral("1.4.0")},
         {"no row, choices", [](PlaceView&) {}, QStringLiteral("1.3.0"), QStringLiteral("1.3.0")},
     };
     const std::optional<Company> company = report(companyJson("acme"));

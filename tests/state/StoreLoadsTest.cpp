@@ -66,6 +66,7 @@ TEST_F(StoreLoads, ChoicesAskForTheFirstVersionOfLive)
         {"build text around the version", {liveWithVersion("build 2.4.1-rc1")}, false, {"versions", "acme", "--live", "2.4.1"}},
         {"first of two versions", {liveWithVersion("10.0.3, then 10.0.4")}, false, {"versions", "acme", "--live", "10.0.3"}},
         {"two numbers only", {liveWithVersion("2.4")}, false, plain},
+        {"other digits", {liveWithVersion("١.٢.٣")}, false, plain},
         {"company data only", {liveWithVersion("2.4.1 (verified)")}, true, plain},
         {"no places read yet", {}, false, plain},
         {"first Live place has no version row", {liveWithVersion("x", "Live", "Address"), liveWithVersion("3.0.0")}, false, plain},
