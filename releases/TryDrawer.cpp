@@ -1,5 +1,7 @@
 #include "TryDrawer.h"
 
+#include "ProgressSpinner.h"
+
 #include "Capsule6.h"
 #include "DesktopOpener.h"
 #include "Ink.h"
@@ -690,7 +692,7 @@ void TryDrawer::addPending(QVBoxLayout* column, const QString& words)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(new TrySpinner(row), 0, Qt::AlignVCenter);
+    line->addWidget(new ProgressSpinner(14, row), 0, Qt::AlignVCenter);
     line->addWidget(text(words, 13, Weight::regular, Ink::secondary, row), 1);
     column->addWidget(row);
 }

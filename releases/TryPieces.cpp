@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TryText::TryText(const QString& text, qreal size, QFont::Weight weight, InkPair ink, QWidget* parent)
@@ -153,34 +152,6 @@ void ChoiceBlock::paintEvent(QPaintEvent*)
     if (underMouse() && pressable_ && !selected_) {
         p.fillPath(shape, Ink::primary.withOpacity(0.04).color());
     }
-}
-
-TrySpinner::TrySpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this))
-{
-    setFixedSize(14, 14);
-    timer_->setInterval(80);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 30) % 360;
-        update();
-    });
-}
-
-void TrySpinner::showEvent(QShowEvent*)
-{
-    timer_->start();
-}
-
-void TrySpinner::hideEvent(QHideEvent*)
-{
-    timer_->stop();
-}
-
-void TrySpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Ink::secondary.color(), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(2, 2, 10, 10), -angle_ * 16, 270 * 16);
 }
 
 namespace {

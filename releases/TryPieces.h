@@ -9,7 +9,6 @@
 
 #include <vector>
 
-class QTimer;
 
 // Small views of the "Try a change" page.
 
@@ -70,23 +69,6 @@ private:
     qreal selectedBorder_;
     bool borderWhenIdle_;
     bool selected_ = false;
-};
-
-// A small turning progress mark.
-class TrySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit TrySpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {14, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer* timer_;
-    int angle_ = 0;
 };
 
 // Steps of a run, one line each with a mark for its state.

@@ -1,5 +1,7 @@
 #include "FrameHome.h"
 
+#include "ProgressSpinner.h"
+
 #include "Capsule6.h"
 #include "CardStyle.h"
 #include "CompanyColors.h"
@@ -125,7 +127,7 @@ WorkshopRow::WorkshopRow(Store& store, Company company, QWidget* parent)
       name_(new InkText(company_.name, lookFont(13, Weight::semibold), Ink::primary)),
       dot_(new Dot(7)),
       status_(new InkText({}, lookFont(12), Ink::secondary)),
-      spinner_(new BusySpinner(14)),
+      spinner_(new ProgressSpinner(14)),
       studio_(new Capsule6(QStringLiteral("Studio"), Capsule6::Kind::quiet(), 24)),
       switch_(new ToggleSwitch(QStringLiteral("Load ") + company_.name))
 {

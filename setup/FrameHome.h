@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-class BusySpinner;
+class ProgressSpinner;
 class Capsule6;
 class InkText;
 class Monogram;
@@ -53,7 +53,7 @@ public:
 
     ToggleSwitch* loadSwitch() const { return switch_; }
     Capsule6* studioButton() const { return studio_; }
-    BusySpinner* spinner() const { return spinner_; }
+    ProgressSpinner* spinner() const { return spinner_; }
     InkText* statusText() const { return status_; }
 
 private:
@@ -65,7 +65,7 @@ private:
     InkText* name_;
     QWidget* dot_;
     InkText* status_;
-    BusySpinner* spinner_;
+    ProgressSpinner* spinner_;
     Capsule6* studio_;
     ToggleSwitch* switch_;
 };

@@ -2,7 +2,7 @@
 
 #include "Ink.h"
 #include "LookFont.h"
-#include "SetupSpinner.h"
+#include "ProgressSpinner.h"
 #include "SetupText.h"
 #include "SymbolView.h"
 
@@ -19,7 +19,7 @@ QWidget* rowWidget(const ProgressRow& row)
     line->setSpacing(10);
     QWidget* mark = nullptr;
     if (!row.state)
-        mark = new SetupSpinner(14);
+        mark = new ProgressSpinner(14);
     else if (*row.state)
         mark = new SymbolView(QStringLiteral("checkmark.circle.fill"), 13, Weight::regular, SystemInk::green);
     else

@@ -11,7 +11,7 @@
 #include "LookFont.h"
 #include "SchemeHandlers.h"
 #include "SetupLink.h"
-#include "SetupSpinner.h"
+#include "ProgressSpinner.h"
 #include "SetupText.h"
 #include "SymbolView.h"
 
@@ -144,7 +144,7 @@ void SetupChecks::rebuild()
         auto* waiting = new QWidget;
         auto* line = new QHBoxLayout(waiting);
         line->setContentsMargins(14, 12, 14, 12);
-        line->addWidget(new SetupSpinner(16), 0, Qt::AlignCenter);
+        line->addWidget(new ProgressSpinner(16), 0, Qt::AlignCenter);
         rows_->addWidget(waiting);
         waiting->show();
         updateGeometry();

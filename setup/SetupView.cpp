@@ -8,7 +8,7 @@
 #include "LookFont.h"
 #include "SetupChecks.h"
 #include "SetupLink.h"
-#include "SetupSpinner.h"
+#include "ProgressSpinner.h"
 #include "SetupText.h"
 #include "Store.h"
 #include "Symbols.h"
@@ -161,7 +161,7 @@ SetupView::SetupView(Store& store, QWidget* parent)
       })),
       progressView_(new ProgressList), failedText_(new SetupText(QString(), 12, Weight::regular, Ink::red)),
       logLink_(new SetupLink(QStringLiteral("Show Installation Log"), 12)), logBox_(new QPlainTextEdit),
-      back_(new Capsule6(QStringLiteral("Go Back"))), spinner_(new SetupSpinner(16)),
+      back_(new Capsule6(QStringLiteral("Go Back"))), spinner_(new ProgressSpinner(16)),
       main_(new Capsule6(QStringLiteral("Continue"), Capsule6::Kind::solid())),
       done_(new Capsule6(QStringLiteral("Done")))
 {

@@ -21,7 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class SetupChecks;
 class SetupLink;
-class SetupSpinner;
+class ProgressSpinner;
 class SetupText;
 class Store;
 class SymbolView;
@@ -136,7 +136,7 @@ private:
     QWidget* logBoxHolder_;
     QPlainTextEdit* logBox_;
     Capsule6* back_;
-    SetupSpinner* spinner_;
+    ProgressSpinner* spinner_;
     Capsule6* main_;
     Capsule6* done_;
 };

@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include <cmath>
 
@@ -192,49 +191,3 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         paintFocusRing(p, track.adjusted(-2, -2, 2, 2), r + 2);
 }
 
-BusySpinner::BusySpinner(int side, QWidget* parent) : QWidget(parent), side_(side), timer_(new QTimer(this))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    timer_->setInterval(80);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % 12;
-        update();
-    });
-}
-
-QSize BusySpinner::sizeHint() const
-{
-    return QSize(side_, side_);
-}
-
-void BusySpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = QRectF(rect()).center();
-    const qreal outer = side_ / 2.0 - 1;
-    const qreal inner = outer * 0.45;
-    QColor ink = Ink::secondary.color();
-    for (int i = 0; i < 12; ++i) {
-        const qreal angle = (i * 30.0 - 90.0) * M_PI / 180.0;
-        const int age = (step_ - i + 12) % 12;
-        ink.setAlphaF(std::max(0.15, 1.0 - age / 12.0));
-        QPen pen(ink, std::max(1.5, side_ / 9.0));
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawLine(c + QPointF(std::cos(angle), std::sin(angle)) * inner,
-                   c + QPointF(std::cos(angle), std::sin(angle)) * outer);
-    }
-}
-
-void BusySpinner::showEvent(QShowEvent* event)
-{
-    timer_->start();
-    QWidget::showEvent(event);
-}
-
-void BusySpinner::hideEvent(QHideEvent* event)
-{
-    timer_->stop();
-    QWidget::hideEvent(event);
-}

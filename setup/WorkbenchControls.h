@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QTimer;
 
 // Small pieces the workbench pages draw with, each following the look's appearance.
 
@@ -71,25 +70,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-// A small indeterminate progress indicator that turns only while it is shown.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusySpinner(int side = 16, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int side_;
-    int step_ = 0;
-    QTimer* timer_;
 };
 
 // Paints the keyboard focus ring around `rect` in the accent colour.

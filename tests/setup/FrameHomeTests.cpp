@@ -4,6 +4,7 @@
 
 #include "Capsule6.h"
 #include "FrameHome.h"
+#include "ProgressSpinner.h"
 #include "Json.h"
 #include "WorkbenchControls.h"
 
