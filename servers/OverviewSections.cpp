@@ -115,10 +115,11 @@ FormSection* findings(const ServerSurvey& survey)
 {
     auto* section = new FormSection(QStringLiteral("Needs Work"));
     for (const ServerFinding& finding : survey.findings) {
+        // No alignment: a wrapping text must take the row's width to get the height it needs.
         QWidget* lines = column(nullptr,
                                 {text(finding.title, lookFont(13, Weight::medium), Ink::primary),
                                  text(finding.detail, lookFont(12), Ink::secondary)},
-                                Qt::AlignLeft);
+                                {});
         section->addRow(iconTitle(W::findingSymbol(finding.level), tintInk(W::findingTint(finding.level)), lines));
     }
     if (const std::optional<QString> good = W::goodFooter(survey))
