@@ -164,6 +164,8 @@ void PointSwitch::build(const PointSwitchPresence& presence, Action click, StopA
     setMouseTracking(true);
     // Linux has no full-keyboard-access switch: the point takes focus from the keyboard only.
     setFocusPolicy(Qt::TabFocus);
+    // Its ring is its own, inside the orb; the windows' shared ring stays away.
+    setProperty("ownFocusRing", true);
     setAttribute(Qt::WA_Hover);
     // The first state is shown as long established, not as a change from some other state.
     m_view = new PointView(presence.point, m_accent, m_size, presence.change, 0, 0, this);
