@@ -15,6 +15,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 using namespace ShellTestKit;
 
 namespace {
@@ -464,4 +466,75 @@ TEST_F(MainWindow, BecomingActiveRereadsAnAccessThatMayHaveMovedOnOutside)
     ASSERT_TRUE(waitFor([] { return EngineProcesses::children() == 0; }, 30000));
     EXPECT_EQ(calls({"local-status", "clinic"}), during);
     store->connecting.remove(QString("clinic"));
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    const auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+} // namespace
+
+// The close and minimise buttons show their marks at rest, readable in both appearances, and
+// say what they do.
+TEST_F(MainWindow, TheWindowButtonsShowTheirMarksAtRest)
+{
+    engine.on(statusWords, statusReply({}));
+    start();
+    LauncherWindow& w = show();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Ink::setDark(dark);
+        for (QAbstractButton* button : {w.dragArea()->closeButton(), w.dragArea()->minimiseButton()}) {
+            ASSERT_FALSE(button->underMouse());
+            const QImage picture = button->grab().toImage();
+            const QPoint c(picture.width() / 2, picture.height() / 2);
+            // The disc between the mark and its edge, and the strongest pixel of the mark.
+            const QRgb disc = picture.pixel(c.x(), 2);
+            double best = 0;
+            for (int dx = -1; dx <= 0; ++dx)
+                for (int dy = -1; dy <= 0; ++dy)
+                    best = std::max(best, contrast(picture.pixel(c + QPoint(dx, dy)), disc));
+            EXPECT_GE(best, 3.0) << button->accessibleName().toStdString() << ": the mark cannot be made out";
+        }
+        if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS"))
+            w.grab(QRect(0, 0, 120, 52)).scaled(480, 208).save(qEnvironmentVariable("QUORVANE_SHOTS")
+                + "/window-buttons-" + (dark ? "dark" : "light") + ".png");
+    }
+    EXPECT_EQ(w.dragArea()->closeButton()->toolTip(), "Close");
+    EXPECT_EQ(w.dragArea()->closeButton()->accessibleName(), "Close");
+    EXPECT_EQ(w.dragArea()->minimiseButton()->toolTip(), "Minimise");
+    EXPECT_EQ(w.dragArea()->minimiseButton()->accessibleName(), "Minimise");
+}
+
+TEST_F(MainWindow, TheTopRowMovesTheWindowWhileAPanelIsOpen)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    LauncherWindow& w = show();
+    w.move(100, 100);
+    for (const WindowOverlay overlay : {WindowOverlay::more, WindowOverlay::live}) {
+        w.view().setOverlay(overlay);
+        ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+        const QPoint before = w.pos();
+        QWidget* layer = w.overlayLayer();
+        QTest::mousePress(layer, Qt::LeftButton, {}, QPoint(300, 20));
+        QTest::mouseMove(layer, QPoint(330, 45));
+        QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(330, 45));
+        EXPECT_EQ(w.pos(), before + QPoint(30, 25));
+        EXPECT_EQ(w.view().overlay(), overlay) << "moving the window closed its panel";
+    }
 }
