@@ -17,6 +17,7 @@
 #include "TitleBar.h"
 #include "UpdateCard.h"
 #include "WindowDragArea.h"
+#include "PanelRow.h"
 #include "WindowGround.h"
 #include "WindowSize.h"
 
@@ -332,6 +333,21 @@ void LauncherWindow::keyPressEvent(QKeyEvent* event)
     if (event->matches(QKeySequence::Close)) {
         close();
         return;
+    }
+    // Down or Up with the keyboard outside an open menu goes to its first or last row.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && overlayPanel_) {
+        QList<PanelRow*> rows;
+        for (PanelRow* row : overlayPanel_->findChildren<PanelRow*>())
+            if (row->isVisible() && row->isEnabled())
+                rows << row;
+        std::stable_sort(rows.begin(), rows.end(), [this](PanelRow* a, PanelRow* b) {
+            return a->mapTo(this, QPoint(0, 0)).y() < b->mapTo(this, QPoint(0, 0)).y();
+        });
+        if (!rows.isEmpty()) {
+            (event->key() == Qt::Key_Down ? rows.front() : rows.back())->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -7,12 +7,15 @@
 #include "LeanButton.h"
 #include "LiveCard.h"
 #include "PageReload.h"
+#include "PanelRow.h"
+#include "TitleBar.h"
 #include "PlainButton.h"
 #include "ProgressSpinner.h"
 #include "CompanyStage.h"
 #include "VersionChoices.h"
 #include "WindowDragArea.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <cmath>
@@ -536,5 +539,27 @@ TEST_F(MainWindow, TheTopRowMovesTheWindowWhileAPanelIsOpen)
         QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(330, 45));
         EXPECT_EQ(w.pos(), before + QPoint(30, 25));
         EXPECT_EQ(w.view().overlay(), overlay) << "moving the window closed its panel";
+    }
+}
+
+// From the keyboard: Down goes into the open menu or company list, Escape closes it from a row.
+TEST_F(MainWindow, DownEntersAnOpenPanelAndEscapeClosesItFromARow)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme"), StatusFixture::company("beta")}));
+    start();
+    LauncherWindow& w = show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const WindowOverlay overlay : {WindowOverlay::more, WindowOverlay::companies}) {
+        w.view().setOverlay(overlay);
+        ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+        w.titleBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        auto* row = qobject_cast<PanelRow*>(QApplication::focusWidget());
+        ASSERT_NE(row, nullptr);
+        QTest::keyClick(row, Qt::Key_Down);
+        EXPECT_NE(QApplication::focusWidget(), row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(w.view().overlay().has_value());
     }
 }
