@@ -563,3 +563,25 @@ TEST_F(MainWindow, DownEntersAnOpenPanelAndEscapeClosesItFromARow)
         EXPECT_FALSE(w.view().overlay().has_value());
     }
 }
+
+// A message that comes while the window is away waits for it; the alert is never wider than the
+// window, a long sentence wraps.
+TEST_F(MainWindow, TheAlertOpensOnceTheWindowShowsAndIsNoWiderThanIt)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    window = std::make_unique<LauncherWindow>(*store, [](const QString&) {});
+    const QString longSentence = QString("The engine could not reach the server at the address it was given, ").repeated(3)
+        + QString("so nothing was changed.");
+    store->message = longSentence;
+    QTest::qWait(200);
+    EXPECT_TRUE(shownBoxes().empty()) << "an alert opened over a window not shown";
+    window->show();
+    ASSERT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+    QMessageBox& box = *shownBoxes().front();
+    EXPECT_EQ(box.text(), longSentence);
+    ASSERT_TRUE(waitFor([&] { return box.isVisible() && box.width() <= window->width(); }, 5000))
+        << "the alert is " << box.width() << " wide";
+    QTest::qWait(100);
+    EXPECT_LE(box.width(), window->width());
+}
