@@ -97,7 +97,17 @@ CompanyStage::~CompanyStage() = default;
 
 void CompanyStage::build(std::shared_ptr<PointSwitchClock> clock)
 {
-    point_ = new PointSwitch(switchPresence(presence_), hexColor(0x2A40D6), QString(), pointSide, false,
+    // The point starts with what it shows, so its first state is drawn as long established,
+    // not as a fresh start or a press from a stopped placeholder.
+    QColor firstAccent = hexColor(0x2A40D6);
+    QString firstName;
+    if (const Company* current = store_.current()) {
+        company_ = *current;
+        presence_ = store_.presence(*current);
+        firstAccent = accent(*current);
+        firstName = current->name;
+    }
+    point_ = new PointSwitch(switchPresence(presence_), firstAccent, firstName, pointSide, false,
         [this] {
             if (company_)
                 click(*company_, presence_);

@@ -17,9 +17,11 @@
 #include "TitleBar.h"
 #include "UpdateCard.h"
 #include "WindowDragArea.h"
+#include "PanelRow.h"
 #include "WindowGround.h"
 #include "WindowSize.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -44,8 +46,8 @@ QAbstractButton* footerButtonAt(QWidget* content, const QPoint& point)
 // closes the panel, unless it lands on one of the footer's buttons, which then acts as pressed.
 class OverlayCatcher : public QWidget {
 public:
-    OverlayCatcher(LauncherViewState& view, QWidget* content, QWidget* parent)
-        : QWidget(parent), view_(view), content_(content)
+    OverlayCatcher(LauncherViewState& view, QWidget* content, QWidget* dragArea, QWidget* parent)
+        : QWidget(parent), view_(view), content_(content), dragArea_(dragArea)
     {
     }
 
@@ -53,6 +55,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
+        // The title row still moves the window while a panel is open; the panel stays.
+        if (event->button() == Qt::LeftButton && mapTo(window(), event->position().toPoint()).y() < WindowSize::bar) {
+            dragging_ = true;
+            forward(event);
+            return;
+        }
         // The content is a sibling: map through the window both lie in.
         const QPoint point = content_->mapFrom(window(), mapTo(window(), event->position().toPoint()));
         if (QAbstractButton* button = footerButtonAt(content_, point)) {
@@ -62,9 +70,33 @@ protected:
         view_.setOverlay(std::nullopt);
     }
 
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (dragging_)
+            forward(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!dragging_)
+            return;
+        dragging_ = false;
+        forward(event);
+    }
+
 private:
+    void forward(QMouseEvent* event)
+    {
+        const QPointF at = dragArea_->mapFrom(window(), mapTo(window(), event->position().toPoint()));
+        QMouseEvent moved(event->type(), at, event->scenePosition(), event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(dragArea_, &moved);
+    }
+
     LauncherViewState& view_;
     QWidget* content_;
+    QWidget* dragArea_;
+    bool dragging_ = false;
 };
 
 } // namespace
@@ -85,7 +117,7 @@ LauncherWindow::LauncherWindow(Store& store, OpenWindow openWindow, std::optiona
     // Above the drag area: its buttons take their presses, the rest of the row reaches the drag
     // area beneath.
     titleBar_ = new TitleBar(store_, *view_, this);
-    overlayLayer_ = new OverlayCatcher(*view_, contentHost_, this);
+    overlayLayer_ = new OverlayCatcher(*view_, contentHost_, dragArea_, this);
     overlayLayer_->hide();
 
     alert_ = new MessageAlert(store_, this);
@@ -301,6 +333,21 @@ void LauncherWindow::keyPressEvent(QKeyEvent* event)
     if (event->matches(QKeySequence::Close)) {
         close();
         return;
+    }
+    // Down or Up with the keyboard outside an open menu goes to its first or last row.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && overlayPanel_) {
+        QList<PanelRow*> rows;
+        for (PanelRow* row : overlayPanel_->findChildren<PanelRow*>())
+            if (row->isVisible() && row->isEnabled())
+                rows << row;
+        std::stable_sort(rows.begin(), rows.end(), [this](PanelRow* a, PanelRow* b) {
+            return a->mapTo(this, QPoint(0, 0)).y() < b->mapTo(this, QPoint(0, 0)).y();
+        });
+        if (!rows.isEmpty()) {
+            (event->key() == Qt::Key_Down ? rows.front() : rows.back())->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "Store.h"
 
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int inset = 16;
+constexpr int buttonGap = 10;
 constexpr int cornerRadius = 14;
 constexpr qreal factSize = 13;
 
@@ -52,6 +54,8 @@ LiveCard::LiveCard(Store& store, const Company& company, LauncherViewState& view
     open_ = new LeanButton(LeanButton::Kind::small, QStringLiteral("Open Live"), this);
     connect(open_, &QAbstractButton::clicked, this, &LiveCard::openLive);
     buttons->addWidget(reset_, 0, Qt::AlignVCenter);
+    // The two never touch, however long the reset's title runs.
+    buttons->addSpacing(buttonGap);
     buttons->addStretch(1);
     buttons->addWidget(open_, 0, Qt::AlignVCenter);
     column->addLayout(buttons);
@@ -100,6 +104,16 @@ void LiveCard::refresh()
     here_->setText(company_.installed);
     reset_->setVisible(!store_.servers().empty());
     open_->setEnabled(facts.liveURL().has_value());
+    // 260 wide, or wider where the face is too wide for both buttons and the gap between them.
+    const int row = reset_->isVisibleTo(this)
+        ? reset_->sizeHint().width() + buttonGap + open_->sizeHint().width() : 0;
+    setFixedWidth(std::max(int(cardWidth), row + 2 * inset) + contentsMargins().left() + contentsMargins().right());
+    for (QLabel* value : {live_, here_}) {
+        // Versions line up digit under digit: a monospaced face stands in for tabular digits;
+        // a sentence ("Not known yet") keeps the card's face.
+        const bool digits = value->text().contains(QRegularExpression(QStringLiteral("[0-9]")));
+        value->setFont(digits ? lookMonoFont(factSize) : lookFont(factSize));
+    }
     paintLabels();
     fitKeepingBottom(*this);
 }

@@ -19,7 +19,7 @@ constexpr int traySides[] = {16, 22, 24, 32, 48, 64};
 constexpr double glyphPadding = 2;
 
 // The tray icon: the glyph drawn smaller inside each size so its arc and edges are not cut off.
-QIcon trayIcon(const PointGlyph& glyph)
+QIcon trayIcon(const PointGlyph& glyph, const std::optional<QColor>& ink)
 {
     const double inner = glyph.size / (glyph.size + 2 * glyphPadding);
     QIcon icon;
@@ -28,7 +28,7 @@ QIcon trayIcon(const PointGlyph& glyph)
             QPixmap canvas(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
             canvas.setDevicePixelRatio(ratio);
             canvas.fill(Qt::transparent);
-            QPixmap drawn = glyph.pixmap(side, ratio * inner);
+            QPixmap drawn = glyph.pixmap(side, ratio * inner, ink);
             drawn.setDevicePixelRatio(ratio);
             const QSizeF drawnSize = drawn.deviceIndependentSize();
             QPainter painter(&canvas);
@@ -55,12 +55,16 @@ MenuBarStatus::MenuBarStatus(Store& store, std::function<void()> openMain, std::
     view_ = new MenuBarView(store_, openMain_, quit_);
     panel_->setContent(view_);
 
-    connect(icon_, &PointGlyphIcon::iconChanged, this, [this] { tray_->setIcon(trayIcon(icon_->glyph())); });
+    connect(icon_, &PointGlyphIcon::iconChanged, this, [this] { tray_->setIcon(trayIcon(icon_->glyph(), icon_->ink())); });
+    // The glyph takes the panel's foreground where the desktop says whether it is dark or light.
+    scheme_ = new DesktopColorScheme(true, this);
+    connect(scheme_, &DesktopColorScheme::changed, this, &MenuBarStatus::followScheme);
+    followScheme(scheme_->scheme());
     connect(tray_, &QSystemTrayIcon::activated, this, &MenuBarStatus::activated);
     connect(&store_, &Store::changed, this, &MenuBarStatus::refresh);
     const PointGlyph first = glyph(store_);
     icon_->set(first.running, first.needsYou);
-    tray_->setIcon(trayIcon(icon_->glyph()));
+    tray_->setIcon(trayIcon(icon_->glyph(), icon_->ink()));
     fillMenu();
     // A tray that is not there swallows the icon without a word; shown anyway, it docks when a
     // tray comes up later (a panel that starts after the program at login). Whether one is there
@@ -72,6 +76,24 @@ MenuBarStatus::~MenuBarStatus()
 {
     delete panel_;
     delete menu_;
+}
+
+std::optional<QColor> MenuBarStatus::panelInk(DesktopColorScheme::Scheme scheme)
+{
+    switch (scheme) {
+    case DesktopColorScheme::Scheme::dark:
+        return QColor(0xF2, 0xF2, 0xF2);
+    case DesktopColorScheme::Scheme::light:
+        return QColor(0x1C, 0x1C, 0x1E);
+    case DesktopColorScheme::Scheme::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+void MenuBarStatus::followScheme(DesktopColorScheme::Scheme scheme)
+{
+    icon_->setInk(panelInk(scheme));
 }
 
 PointGlyph MenuBarStatus::glyph(const Store& store)

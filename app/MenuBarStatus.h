@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopColorScheme.h"
 #include "PointGlyph.h"
 
 #include <QObject>
@@ -25,6 +26,11 @@ public:
     // What the glyph shows for the store's companies now.
     static PointGlyph glyph(const Store& store);
 
+    // The glyph's ink for the desktop's colour scheme: the panel's foreground, or none (the
+    // outlined glyph) where nothing is known.
+    static std::optional<QColor> panelInk(DesktopColorScheme::Scheme scheme);
+    DesktopColorScheme& colorScheme() const { return *scheme_; }
+
     // Whether the desktop has a tray the icon is shown in.
     bool trayAvailable() const;
     QSystemTrayIcon& tray() const { return *tray_; }
@@ -42,11 +48,13 @@ private:
     void refresh();
     void followMenu();
     void activated(QSystemTrayIcon::ActivationReason reason);
+    void followScheme(DesktopColorScheme::Scheme scheme);
 
     Store& store_;
     std::function<void()> openMain_;
     std::function<void()> quit_;
     PointGlyphIcon* icon_;
+    DesktopColorScheme* scheme_ = nullptr;
     QSystemTrayIcon* tray_;
     QMenu* menu_;
     MenuBarPanelWindow* panel_;

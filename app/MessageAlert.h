@@ -18,7 +18,12 @@ public:
     void refresh();
     QMessageBox* box() const { return box_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fit(QMessageBox* box);
+
     Store& store_;
     QWidget* window_;
     QPointer<QMessageBox> box_;

@@ -152,20 +152,36 @@ void MoreList::refresh()
     std::vector<MoreRow> wanted = rows(store_);
     if (wanted == shown_ && !widgets_.empty())
         return;
+    std::vector<MoreRow> before = std::move(shown_);
     shown_ = std::move(wanted);
-    rebuild();
+    rebuild(before);
 }
 
-void MoreList::rebuild()
+void MoreList::rebuild(const std::vector<MoreRow>& before)
 {
-    for (QWidget* widget : widgets_)
-        delete widget;
+    // Rows are kept by what they are: a row that stays keeps its widget, so a press in progress
+    // on it (or the keyboard on it) is not lost when another row comes or goes.
+    std::vector<QWidget*> old = std::move(widgets_);
+    std::vector<bool> taken(old.size(), false);
     widgets_.clear();
     for (const MoreRow& row : shown_) {
-        QWidget* widget = make(row);
-        column_->addWidget(widget);
-        widgets_.push_back(widget);
+        QWidget* widget = nullptr;
+        for (std::size_t j = 0; j < before.size() && j < old.size(); ++j) {
+            if (!taken[j] && before[j] == row) {
+                taken[j] = true;
+                widget = old[j];
+                break;
+            }
+        }
+        widgets_.push_back(widget ? widget : make(row));
     }
+    for (std::size_t j = 0; j < old.size(); ++j)
+        if (!taken[j])
+            delete old[j];
+    for (QWidget* widget : widgets_)
+        column_->removeWidget(widget);
+    for (QWidget* widget : widgets_)
+        column_->addWidget(widget);
     adjustSize();
 }
 

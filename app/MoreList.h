@@ -60,7 +60,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild(const std::vector<MoreRow>& before);
     QWidget* make(const MoreRow& row);
     void act(MoreRow::Kind kind);
     static void actOn(Store& store, QPointer<LauncherViewState> view, const Show& show, MoreRow::Kind kind,

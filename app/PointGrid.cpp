@@ -122,8 +122,9 @@ public:
         column->addWidget(name_);
         column->addSpacing(3);
         column->addWidget(word_, 0, Qt::AlignHCenter);
-        // Room for the caption, which lies over the state word moved down under it.
-        column->addSpacing(captionDrop + std::max(0, captionHeight() - word_->sizeHint().height()));
+        // Room for the caption, which lies over the state word moved down under it; the grid
+        // takes this room back from the gap between rows, so the caption takes no layout space.
+        column->addSpacing(captionReach());
         column->addStretch(1);
         caption_ = new Caption(this);
         for (QWidget* w : {static_cast<QWidget*>(name_), static_cast<QWidget*>(word_)})
@@ -156,6 +157,14 @@ protected:
     {
         QAbstractButton::resizeEvent(event);
         placeCaption();
+    }
+
+public:
+    // How far the caption reaches below the state word.
+    static int captionReach()
+    {
+        static const int reach = captionDrop + std::max(0, captionHeight() - StateWord(12).sizeHint().height());
+        return reach;
     }
 
 private:
@@ -304,7 +313,8 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     grid_ = new QGridLayout(gridHost);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(0);
-    grid_->setVerticalSpacing(rowGap);
+    // Rows stand rowGap apart from the state words; the captions lie in that gap.
+    grid_->setVerticalSpacing(rowGap - NameButton::captionReach());
     blockColumn->addStretch(1);
     blockColumn->addWidget(gridHost, 0, Qt::AlignHCenter);
     blockColumn->addStretch(1);

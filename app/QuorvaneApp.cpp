@@ -1,6 +1,9 @@
 #include "QuorvaneApp.h"
 
 #include "AppDelegate.h"
+#include "AppKeys.h"
+#include "FocusRings.h"
+#include "PanelToolTips.h"
 #include "EngineRuns.h"
 #include "LauncherWindow.h"
 #include "LoginStartup.h"
@@ -58,6 +61,11 @@ int QuorvaneApp::main(int argc, char** argv)
 QuorvaneApp::QuorvaneApp(bool loginLaunch, Store::PointWarmer warmPoint, QObject* parent)
     : QObject(parent), loginLaunch_(loginLaunch), delegate_(new AppDelegate(std::move(warmPoint), this))
 {
+    // What every window of the program has: the focus ring, the look's tooltips and the keys
+    // for the settings and for quitting.
+    FocusRings::install();
+    PanelToolTips::install();
+    new AppKeys([this] { openWindow(settingsId); }, [] { QCoreApplication::quit(); }, this);
 }
 
 QuorvaneApp::~QuorvaneApp()

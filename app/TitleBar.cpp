@@ -51,6 +51,7 @@ public:
     {
         setFont(lookFont(titleSize, Weight::semibold));
         setFocusPolicy(Qt::TabFocus);
+        setProperty("focusRingRadius", cornerRadius);
     }
 
     void set(const QString& title, bool open)
@@ -108,6 +109,7 @@ public:
         setToolTip(QStringLiteral("More"));
         setAccessibleName(QStringLiteral("More"));
         setFocusPolicy(Qt::TabFocus);
+        setProperty("focusRingRadius", cornerRadius);
     }
 
     void setOpen(bool open)

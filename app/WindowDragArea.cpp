@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int buttonSide = 14;
+constexpr int buttonSide = 15; // odd, so the marks fall on whole pixels
 constexpr int buttonGap = 8;
 constexpr int leading = 16;
 
-// A small round window button: a faint disc that shows its mark, a cross or a dash, under the
-// pointer.
+// A small round window button: a disc with a hairline edge and its mark, a cross or a dash, shown
+// at rest in the secondary ink (the primary one under the pointer), readable in both appearances.
 class WindowButton : public QAbstractButton {
 public:
     enum class Mark { close, minimise };
@@ -36,16 +36,15 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Panel::fill.withOpacity(isDown() ? 1.0 : 0.85).color());
+        painter.setPen(QPen(Ink::tertiary.withOpacity(0.55).color(), 0.75));
+        painter.setBrush(Panel::fill.color());
         painter.drawEllipse(disc);
-        if (!underMouse() && !isDown())
-            return;
-        QPen pen(Ink::secondary.color(), 1.3);
+        const bool lit = underMouse() || isDown();
+        QPen pen((lit ? Ink::primary : Ink::secondary).color(), 1.4);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         const QPointF c = disc.center();
-        const qreal r = buttonSide * 0.2;
+        const qreal r = buttonSide * 0.21;
         if (mark_ == Mark::close) {
             painter.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
             painter.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));

@@ -73,25 +73,29 @@ void PointGlyph::paint(QPainter& painter, const QSizeF& canvas, const QColor& co
     painter.restore();
 }
 
-QPixmap PointGlyph::pixmap(int side, qreal pixelRatio) const
+QPixmap PointGlyph::pixmap(int side, qreal pixelRatio, const std::optional<QColor>& ink) const
 {
     QPixmap pixmap(QSize(int(std::ceil(side * pixelRatio)), int(std::ceil(side * pixelRatio))));
     pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     const QSizeF canvas(side, side);
+    if (ink) {
+        paint(painter, canvas, *ink);
+        return pixmap;
+    }
     // One device pixel of dark edge all round the light strokes.
     paint(painter, canvas, outlineInk, 2.0 / pixelRatio);
     paint(painter, canvas, glyphInk);
     return pixmap;
 }
 
-QIcon PointGlyph::icon() const
+QIcon PointGlyph::icon(const std::optional<QColor>& ink) const
 {
     QIcon icon;
     for (int side : traySides) {
-        icon.addPixmap(pixmap(side, 1));
-        icon.addPixmap(pixmap(side, 2));
+        icon.addPixmap(pixmap(side, 1, ink));
+        icon.addPixmap(pixmap(side, 2, ink));
     }
     return icon;
 }
@@ -104,6 +108,15 @@ void PointGlyphIcon::set(bool running, bool needsYou)
         return;
     m_glyph.running = running;
     m_glyph.needsYou = needsYou;
-    m_icon = m_glyph.icon();
+    m_icon = m_glyph.icon(m_ink);
+    emit iconChanged(m_icon);
+}
+
+void PointGlyphIcon::setInk(const std::optional<QColor>& ink)
+{
+    if (ink == m_ink)
+        return;
+    m_ink = ink;
+    m_icon = m_glyph.icon(m_ink);
     emit iconChanged(m_icon);
 }

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <optional>
+
 class QPainter;
 
 // The point as a line drawing for the tray: a ring, a dot inside while any company runs, and a
@@ -32,11 +34,12 @@ struct PointGlyph {
     void paint(QPainter& painter, const QSizeF& canvas, const QColor& colour, double widen = 0) const;
 
     // A tray pixmap of side × side device-independent pixels at the given pixel ratio: the glyph
-    // in a light ink over a thin dark outline, so it reads on light and dark panels alike.
-    QPixmap pixmap(int side, qreal pixelRatio) const;
+    // in `ink` where that is known, otherwise in a light ink over a thin dark outline, so it reads
+    // on light and dark panels alike.
+    QPixmap pixmap(int side, qreal pixelRatio, const std::optional<QColor>& ink = std::nullopt) const;
 
     // The tray icon, with pixmaps at the sizes trays ask for.
-    QIcon icon() const;
+    QIcon icon(const std::optional<QColor>& ink = std::nullopt) const;
 
     friend bool operator==(const PointGlyph&, const PointGlyph&) = default;
 };
@@ -49,7 +52,10 @@ public:
     explicit PointGlyphIcon(QObject* parent = nullptr);
 
     void set(bool running, bool needsYou);
+    // The panel's foreground, or none for the outlined glyph.
+    void setInk(const std::optional<QColor>& ink);
     const PointGlyph& glyph() const { return m_glyph; }
+    const std::optional<QColor>& ink() const { return m_ink; }
     QIcon icon() const { return m_icon; }
 
 signals:
@@ -57,5 +63,6 @@ signals:
 
 private:
     PointGlyph m_glyph;
+    std::optional<QColor> m_ink;
     QIcon m_icon;
 };

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEasingCurve>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -155,7 +156,7 @@ void PointSwitch::build(const PointSwitchPresence& presence, Action click, StopA
         };
     }
     m_logic = std::make_unique<PointSwitchLogic>(*m_clock, std::move(owner), [this] {
-        m_view->setHold(m_logic->hold());
+        showHold();
         m_view->setNudge(m_logic->nudges());
     });
 
@@ -163,6 +164,8 @@ void PointSwitch::build(const PointSwitchPresence& presence, Action click, StopA
     setMouseTracking(true);
     // Linux has no full-keyboard-access switch: the point takes focus from the keyboard only.
     setFocusPolicy(Qt::TabFocus);
+    // Its ring is its own, inside the orb; the windows' shared ring stays away.
+    setProperty("ownFocusRing", true);
     setAttribute(Qt::WA_Hover);
     // The first state is shown as long established, not as a change from some other state.
     m_view = new PointView(presence.point, m_accent, m_size, presence.change, 0, 0, this);
@@ -223,7 +226,7 @@ void PointSwitch::refresh()
     const PointSwitchPresence& p = m_logic->presence();
     m_view->setState(p.point);
     m_view->setChange(p.change);
-    m_view->setHold(m_logic->hold());
+    showHold();
     m_view->setNudge(m_logic->nudges());
     setToolTip(PointSwitchTexts::tooltip(p, m_name, m_compact));
     setAccessibleName(PointSwitchTexts::label(p, m_name));
@@ -233,6 +236,53 @@ void PointSwitch::refresh()
         popCursor();
     m_wasClickable = nowClickable;
     m_overlay->update();
+}
+
+void PointSwitch::showHold()
+{
+    const double target = m_logic->hold();
+    const double ease = m_logic->holdEase();
+    // The big orb eases a released hold in its own motion; a small point is a still of its
+    // inputs, so its ring and drain are eased here, on the rules' clock.
+    if (!m_view->big() && ease > 0 && target < m_view->hold()) {
+        if (m_easing && m_easeTarget == target)
+            return;
+        m_easing = true;
+        m_easeFrom = m_view->hold();
+        m_easeTarget = target;
+        m_easeStart = m_clock->now();
+        m_easeSeconds = ease;
+        easeStep(++m_easeTick);
+        return;
+    }
+    m_easing = false;
+    ++m_easeTick;
+    m_view->setHold(target);
+}
+
+void PointSwitch::easeStep(int tick)
+{
+    if (!m_easing || tick != m_easeTick)
+        return;
+    const double t = (m_clock->now() - m_easeStart) / m_easeSeconds;
+    if (t >= 1) {
+        m_easing = false;
+        m_view->setHold(m_easeTarget);
+        return;
+    }
+    // Ease-out: the cubic curve through (0, 0), (0, 0), (0.58, 1), (1, 1).
+    static const QEasingCurve easeOut = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const double e = easeOut.valueForProgress(std::max(0.0, t));
+    m_view->setHold(m_easeTarget + (m_easeFrom - m_easeTarget) * (1 - e));
+    QPointer<PointSwitch> self(this);
+    m_clock->after(1.0 / 60, [self, tick] {
+        if (self)
+            self->easeStep(tick);
+    });
 }
 
 bool PointSwitch::hits(const QPointF& point) const

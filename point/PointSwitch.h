@@ -73,6 +73,9 @@ protected:
 private:
     void build(const PointSwitchPresence& presence, Action click, StopAction stop, Action nudge);
     void refresh();
+    // Hands the hold fill to the point, easing a small point's ring back where the rules say.
+    void showHold();
+    void easeStep(int tick);
     void hover(bool inside);
     void pushCursor();
     void popCursor();
@@ -89,5 +92,11 @@ private:
     bool m_hovering = false;
     bool m_cursorPushed = false;
     bool m_wasClickable = false;
+    bool m_easing = false;
+    int m_easeTick = 0;
+    double m_easeFrom = 0;
+    double m_easeTarget = 0;
+    double m_easeStart = 0;
+    double m_easeSeconds = 0;
     QPointer<QWindow> m_focusWindow;
 };

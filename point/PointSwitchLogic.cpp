@@ -42,11 +42,12 @@ std::function<void()> PointSwitchLogic::guarded(std::function<void()> work)
     };
 }
 
-void PointSwitchLogic::setHold(double hold)
+void PointSwitchLogic::setHold(double hold, double ease)
 {
     if (hold == m_hold)
         return;
     m_hold = hold;
+    m_holdEase = ease;
     if (m_changed)
         m_changed();
 }
@@ -81,8 +82,7 @@ void PointSwitchLogic::pressReleased()
         m_pressedAt.reset();
         if (!m_stopping) {
             m_holding = 0;
-            // The ring's ease back is the point's own fade of a released hold.
-            setHold(0);
+            setHold(0, releaseEase);
             if (!m_presence.holds() || elapsed < clickSeconds)
                 shortPress();
         }
@@ -180,7 +180,7 @@ void PointSwitchLogic::finish()
             if (!m_stopping)
                 return;
             m_stopping = false;
-            setHold(0);
+            setHold(0, drainEase);
         }));
     });
     if (m_owner.stop)
@@ -205,5 +205,5 @@ void PointSwitchLogic::cancelPress()
         return;
     m_pressedAt.reset();
     m_holding = 0;
-    setHold(0);
+    setHold(0, releaseEase);
 }

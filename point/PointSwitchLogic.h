@@ -72,6 +72,11 @@ public:
     void disappeared();
 
     double hold() const { return m_hold; }
+    // How the last change of the fill is shown, in seconds of ease-out back to it: 0.25 for a
+    // released or abandoned press, 0.3 for a finished stop, 0 (at once) for anything else.
+    double holdEase() const { return m_holdEase; }
+    static constexpr double releaseEase = 0.25;
+    static constexpr double drainEase = 0.3;
     int nudges() const { return m_nudges; }
     bool pressing() const { return m_pressing; }
     bool pressed() const { return m_pressedAt.has_value(); }
@@ -86,7 +91,7 @@ private:
     void finish();
     void reset();
     void cancelPress();
-    void setHold(double hold);
+    void setHold(double hold, double ease = 0);
     void pressingEnded();
     std::function<void()> guarded(std::function<void()> work);
 
@@ -96,6 +101,7 @@ private:
     PointSwitchPresence m_presence;
 
     double m_hold = 0;
+    double m_holdEase = 0;
     bool m_pressing = false;
     std::optional<double> m_pressedAt;
     int m_holding = 0;      // the running hold task, 0 for none

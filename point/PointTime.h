@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 // The point's clock: seconds since 2001-01-01 00:00:00 UTC.
 inline double pointTime(const QDateTime& when)
 {
@@ -9,7 +11,11 @@ inline double pointTime(const QDateTime& when)
     return double(when.toMSecsSinceEpoch() - referenceMSecs) / 1000.0;
 }
 
-inline double pointTimeNow()
-{
-    return pointTime(QDateTime::currentDateTimeUtc());
-}
+// Now on the point's clock, for frames and motion: the wall clock read once, then moved on by a
+// steady clock, so a step of the wall clock (a time correction on resume) never sends it back and
+// never freezes a schedule.
+double pointTimeNow();
+
+// Tests only: replaces the wall clock (seconds on the point's clock) and the steady clock
+// (seconds from any origin), and reads the wall clock again. Empty functions restore the system's.
+void setPointClockSources(std::function<double()> wall, std::function<double()> steady);

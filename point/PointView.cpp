@@ -224,7 +224,7 @@ void PointView::scheduleNext()
 {
     const double now = pointTimeNow();
     // After a stall, skip the frames that are already past rather than replaying them.
-    while (m_pending < now - 0.1)
+    while (m_pending < now - 0.1 || m_pending <= m_frameTime)
         m_pending = m_entries.next();
     const int delay = std::max(0, int(std::lround((m_pending - now) * 1000)));
     m_frameTimer->start(delay);
@@ -234,7 +234,9 @@ void PointView::advance()
 {
     if (!m_timelineRunning)
         return;
-    m_frameTime = m_pending;
+    // A frame scheduled before a late update is not drawn at its older moment: frame times
+    // never go back, or the orb would show a moment before a release it has already shown.
+    m_frameTime = std::max(m_frameTime, m_pending);
     m_pending = m_entries.next();
     update();
     scheduleNext();

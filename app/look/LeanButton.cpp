@@ -48,6 +48,8 @@ LeanButton::LeanButton(Kind kind, const QString& text, QWidget* parent)
     setFont(lookFont(m.fontSize, m.weight));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    // The focus ring follows the capsule, or the circle of a round button.
+    setProperty("focusRingRadius", kind == Kind::round ? -1.0 : m.height / 2.0);
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -3,6 +3,8 @@
 #include "Ink.h"
 #include "SoftShadow.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,16 +35,54 @@ QSize LitDot::sizeHint() const
     return QSize(s, s);
 }
 
+namespace {
+
+int blurCount = 0;
+
+// The dot with its glow, blurred once per size, colour and pixel ratio.
+QImage dotImage(qreal diameter, const QColor& green, qreal dpr)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1|%2|%3").arg(diameter).arg(green.rgba()).arg(dpr);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const qreal side = std::ceil(diameter + 2 * LitDot::glowReach());
+    QImage image(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath disc;
+        disc.addEllipse(QPointF(side / 2, side / 2), diameter / 2, diameter / 2);
+        SoftShadow glow(glowRadius, {});
+        QColor glowColor = green;
+        glowColor.setAlphaF(green.alphaF() * 0.75f);
+        glow.paint(p, disc, glowColor);
+        p.fillPath(disc, green);
+    }
+    ++blurCount;
+    // Two appearances and a few sizes: a bound only against surprises.
+    if (cache.size() > 32)
+        cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+
+} // namespace
+
+int LitDot::blurred()
+{
+    return blurCount;
+}
+
 void LitDot::paint(QPainter& painter, QPointF center, qreal diameter)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath disc;
-    disc.addEllipse(center, diameter / 2, diameter / 2);
-    SoftShadow glow(glowRadius, {});
-    glow.paint(painter, disc, Ink::green.withOpacity(0.75).color());
-    painter.fillPath(disc, Ink::green.color());
-    painter.restore();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage image = dotImage(diameter, Ink::green.color(), dpr);
+    const QSizeF size = image.deviceIndependentSize();
+    painter.drawImage(QRectF(center - QPointF(size.width() / 2, size.height() / 2), size), image);
 }
 
 void LitDot::paintEvent(QPaintEvent*)

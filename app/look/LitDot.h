@@ -18,6 +18,8 @@ public:
     // Draws the dot centred at `center`; the glow reaches glowReach() beyond it.
     static void paint(QPainter& painter, QPointF center, qreal diameter);
     static qreal glowReach();
+    // How many dots have been blurred so far: one per size, colour and pixel ratio.
+    static int blurred();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,11 @@ constexpr qreal spacing = 5;
 // The dot's centre sits this share of the font size above the word's baseline.
 constexpr qreal dotLift = 0.27;
 
+qreal glowRoom()
+{
+    return LitDot::glowReach();
+}
+
 } // namespace
 
 StateWord::StateWord(qreal size, QWidget* parent) : QWidget(parent), size_(size)
@@ -49,8 +54,9 @@ QSize StateWord::sizeHint() const
 {
     const QFontMetricsF fm(wordFont());
     qreal w = fm.horizontalAdvance(look_.word);
+    // The dot's glow reaches past its disc: room for it at the leading side, so it is not cut.
     if (look_.runsPlainly)
-        w += dotDiameter + spacing;
+        w += glowRoom() + dotDiameter + spacing;
     return QSize(int(std::ceil(w)), int(std::ceil(fm.ascent() + fm.descent())));
 }
 
@@ -65,8 +71,8 @@ void StateWord::paintEvent(QPaintEvent*)
     const qreal baseline = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     qreal x = 0;
     if (look_.runsPlainly) {
-        LitDot::paint(p, QPointF(dotDiameter / 2, baseline - dotLift * size_), dotDiameter);
-        x = dotDiameter + spacing;
+        LitDot::paint(p, QPointF(glowRoom() + dotDiameter / 2, baseline - dotLift * size_), dotDiameter);
+        x = glowRoom() + dotDiameter + spacing;
     }
     p.setFont(f);
     p.setPen(shownColor().color());

@@ -311,3 +311,36 @@ TEST_F(FooterTest, TheUpdateCardNamesTheVersionAndOpensTheStudioFirst)
     store->places.put(QString("acme"), std::vector<PlaceView>{live});
     ASSERT_TRUE(waitFor([&] { return card.link() == QUrl("https://acme.example/"); }));
 }
+
+// The versions are set in a monospaced face (tabular digits), and the two buttons of the bottom
+// row keep a gap between them.
+TEST_F(FooterTest, TheLiveCardsDigitsLineUpAndItsButtonsDoNotTouch)
+{
+    QJsonObject withServer = StatusFixture::status({acme()});
+    withServer["servers"] = QJsonArray{QJsonObject{{"id", "s1"}, {"name", "S1"}, {"host", "s1.example"}}};
+    open({acme()});
+    engine.on({"status"}, FakeEngine::Reply::json(withServer));
+    awaitTask(store->refresh());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(store->servers().empty());
+    LiveCard card(*store, store->companies().front(), *view, [] {});
+    card.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card.resetButton()->isVisible());
+    const QRect reset = card.resetButton()->geometry();
+    const QRect open = card.openButton()->geometry();
+    EXPECT_GE(open.left() - reset.right(), 8) << "Reset owner password... and Open Live touch";
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->text() == card.hereValue()) {
+            EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << "the version's digits are not tabular";
+        }
+    }
+    if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS")) {
+        for (const bool dark : {true, false}) {
+            Ink::setDark(dark);
+            QCoreApplication::processEvents();
+            card.grab().save(qEnvironmentVariable("QUORVANE_SHOTS") + "/live-card-" + (dark ? "dark" : "light") + ".png");
+        }
+    }
+    Ink::setDark(true);
+}

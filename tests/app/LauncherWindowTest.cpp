@@ -7,13 +7,18 @@
 #include "LeanButton.h"
 #include "LiveCard.h"
 #include "PageReload.h"
+#include "PanelRow.h"
+#include "TitleBar.h"
 #include "PlainButton.h"
 #include "ProgressSpinner.h"
 #include "CompanyStage.h"
 #include "VersionChoices.h"
 #include "WindowDragArea.h"
 
+#include <QApplication>
 #include <QLabel>
+
+#include <cmath>
 
 using namespace ShellTestKit;
 
@@ -464,4 +469,119 @@ TEST_F(MainWindow, BecomingActiveRereadsAnAccessThatMayHaveMovedOnOutside)
     ASSERT_TRUE(waitFor([] { return EngineProcesses::children() == 0; }, 30000));
     EXPECT_EQ(calls({"local-status", "clinic"}), during);
     store->connecting.remove(QString("clinic"));
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    const auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+} // namespace
+
+// The close and minimise buttons show their marks at rest, readable in both appearances, and
+// say what they do.
+TEST_F(MainWindow, TheWindowButtonsShowTheirMarksAtRest)
+{
+    engine.on(statusWords, statusReply({}));
+    start();
+    LauncherWindow& w = show();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Ink::setDark(dark);
+        for (QAbstractButton* button : {w.dragArea()->closeButton(), w.dragArea()->minimiseButton()}) {
+            ASSERT_FALSE(button->underMouse());
+            const QImage picture = button->grab().toImage();
+            const QPoint c(picture.width() / 2, picture.height() / 2);
+            // The disc between the mark and its edge, and the strongest pixel of the mark.
+            const QRgb disc = picture.pixel(c.x(), 2);
+            double best = 0;
+            for (int dx = -1; dx <= 0; ++dx)
+                for (int dy = -1; dy <= 0; ++dy)
+                    best = std::max(best, contrast(picture.pixel(c + QPoint(dx, dy)), disc));
+            EXPECT_GE(best, 3.0) << button->accessibleName().toStdString() << ": the mark cannot be made out";
+        }
+        if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS"))
+            w.grab(QRect(0, 0, 120, 52)).scaled(480, 208).save(qEnvironmentVariable("QUORVANE_SHOTS")
+                + "/window-buttons-" + (dark ? "dark" : "light") + ".png");
+    }
+    EXPECT_EQ(w.dragArea()->closeButton()->toolTip(), "Close");
+    EXPECT_EQ(w.dragArea()->closeButton()->accessibleName(), "Close");
+    EXPECT_EQ(w.dragArea()->minimiseButton()->toolTip(), "Minimise");
+    EXPECT_EQ(w.dragArea()->minimiseButton()->accessibleName(), "Minimise");
+}
+
+TEST_F(MainWindow, TheTopRowMovesTheWindowWhileAPanelIsOpen)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    LauncherWindow& w = show();
+    w.move(100, 100);
+    for (const WindowOverlay overlay : {WindowOverlay::more, WindowOverlay::live}) {
+        w.view().setOverlay(overlay);
+        ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+        const QPoint before = w.pos();
+        QWidget* layer = w.overlayLayer();
+        QTest::mousePress(layer, Qt::LeftButton, {}, QPoint(300, 20));
+        QTest::mouseMove(layer, QPoint(330, 45));
+        QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(330, 45));
+        EXPECT_EQ(w.pos(), before + QPoint(30, 25));
+        EXPECT_EQ(w.view().overlay(), overlay) << "moving the window closed its panel";
+    }
+}
+
+// From the keyboard: Down goes into the open menu or company list, Escape closes it from a row.
+TEST_F(MainWindow, DownEntersAnOpenPanelAndEscapeClosesItFromARow)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme"), StatusFixture::company("beta")}));
+    start();
+    LauncherWindow& w = show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const WindowOverlay overlay : {WindowOverlay::more, WindowOverlay::companies}) {
+        w.view().setOverlay(overlay);
+        ASSERT_TRUE(waitFor([&] { return w.overlayLayer()->isVisible(); }));
+        w.titleBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        auto* row = qobject_cast<PanelRow*>(QApplication::focusWidget());
+        ASSERT_NE(row, nullptr);
+        QTest::keyClick(row, Qt::Key_Down);
+        EXPECT_NE(QApplication::focusWidget(), row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(w.view().overlay().has_value());
+    }
+}
+
+// A message that comes while the window is away waits for it; the alert is never wider than the
+// window, a long sentence wraps.
+TEST_F(MainWindow, TheAlertOpensOnceTheWindowShowsAndIsNoWiderThanIt)
+{
+    engine.on(statusWords, statusReply({StatusFixture::company("acme")}));
+    start();
+    window = std::make_unique<LauncherWindow>(*store, [](const QString&) {});
+    const QString longSentence = QString("The engine could not reach the server at the address it was given, ").repeated(3)
+        + QString("so nothing was changed.");
+    store->message = longSentence;
+    QTest::qWait(200);
+    EXPECT_TRUE(shownBoxes().empty()) << "an alert opened over a window not shown";
+    window->show();
+    ASSERT_TRUE(waitFor([] { return shownBoxes().size() == 1; }));
+    QMessageBox& box = *shownBoxes().front();
+    EXPECT_EQ(box.text(), longSentence);
+    ASSERT_TRUE(waitFor([&] { return box.isVisible() && box.width() <= window->width(); }, 5000))
+        << "the alert is " << box.width() << " wide";
+    QTest::qWait(100);
+    EXPECT_LE(box.width(), window->width());
 }

@@ -3,6 +3,10 @@
 #include "LeanButton.h"
 #include "MenuBarPanelWindow.h"
 #include "MenuBarStatus.h"
+#include "DesktopColorScheme.h"
+
+#include <QDBusVariant>
+#include <QPainter>
 #include "MenuBarView.h"
 #include "MenuCompanyRow.h"
 #include "PanelRow.h"
@@ -264,5 +268,81 @@ TEST_F(MenuBar, TheTrayIconKeepsTheWholeGlyphInsideItsPadding)
         EXPECT_EQ(onBorder, 0) << side;
         // The dot still fills the middle.
         EXPECT_GT(qAlpha(image.pixel(side / 2, side / 2)), 200) << side;
+    }
+}
+
+TEST(DesktopColorScheme, ReadsThePortalsValueThroughItsVariants)
+{
+    using S = DesktopColorScheme::Scheme;
+    const QVariant one = QVariant::fromValue(1u);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(one), S::dark);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(QVariant::fromValue(2u)), S::light);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(QVariant::fromValue(0u)), S::unknown);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(QVariant::fromValue(7u)), S::unknown);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(QVariant(QStringLiteral("dark"))), S::unknown);
+    EXPECT_EQ(DesktopColorScheme::fromPortal(QVariant()), S::unknown);
+    // Read answers a variant inside a variant.
+    const QVariant wrapped = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)))));
+    EXPECT_EQ(DesktopColorScheme::fromPortal(wrapped), S::light);
+}
+
+// The tray glyph in the panel's foreground where the desktop says whether the panel is dark or
+// light (the ring, the dot and the "needs you" arc all in it, no outline); the outlined glyph only
+// where nothing is known.
+TEST_F(MenuBar, TheTrayGlyphTakesThePanelsForeground)
+{
+    start({StatusFixture::company("acme", "running"), deviceCompany("beta", "stopped")});
+    auto s = status();
+    needsBrowser("beta");
+    ASSERT_TRUE(s->shownGlyph().needsYou);
+    struct Counts {
+        int light = 0;
+        int dark = 0;
+        int arc = 0;
+    };
+    const auto count = [&] {
+        const QImage image = s->tray().icon().pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32);
+        Counts c;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (p.alpha() < 200)
+                    continue;
+                const bool isLight = p.lightness() > 170;
+                (isLight ? c.light : c.dark) += 1;
+                // The arc stands outside the ring at the upper right.
+                if (x > 44 && y < 20)
+                    ++c.arc;
+            }
+        return c;
+    };
+    s->colorScheme().setScheme(DesktopColorScheme::Scheme::light);
+    Counts c = count();
+    EXPECT_GT(c.dark, 50) << "light panel: no dark strokes";
+    EXPECT_EQ(c.light, 0) << "light panel: light strokes that would not show";
+    EXPECT_GT(c.arc, 3) << "the needs-you arc is lost";
+
+    s->colorScheme().setScheme(DesktopColorScheme::Scheme::dark);
+    c = count();
+    EXPECT_GT(c.light, 50);
+    EXPECT_EQ(c.dark, 0) << "dark panel: an outline around the glyph";
+    EXPECT_GT(c.arc, 3);
+
+    s->colorScheme().setScheme(DesktopColorScheme::Scheme::unknown);
+    c = count();
+    EXPECT_GT(c.light, 50);
+    EXPECT_GT(c.dark, 20) << "not known: the outlined glyph";
+    if (!qEnvironmentVariableIsEmpty("QUORVANE_SHOTS")) {
+        for (const auto scheme : {DesktopColorScheme::Scheme::light, DesktopColorScheme::Scheme::dark}) {
+            s->colorScheme().setScheme(scheme);
+            const bool dark = scheme == DesktopColorScheme::Scheme::dark;
+            QImage panelShot(160, 64, QImage::Format_ARGB32);
+            panelShot.fill(dark ? QColor(0x24, 0x24, 0x28) : QColor(0xEE, 0xEE, 0xF0));
+            QPainter p(&panelShot);
+            p.drawPixmap(QPointF(8, 8), s->tray().icon().pixmap(QSize(48, 48)));
+            p.drawPixmap(QPointF(72, 20), s->tray().icon().pixmap(QSize(22, 22)));
+            p.end();
+            panelShot.save(qEnvironmentVariable("QUORVANE_SHOTS") + "/tray-" + (dark ? "dark" : "light") + ".png");
+        }
     }
 }

@@ -5,7 +5,9 @@
 #include "MoreList.h"
 #include "PanelRow.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using namespace WindowPieces;
 
@@ -305,4 +307,94 @@ TEST_F(MoreMenu, OpenLiveOpensTheLivePlacesAddressInTheBrowser)
     EXPECT_EQ(events, QStringList{"close"});
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("https://acme.example/app")});
     DesktopOpener::setCurrent(before);
+}
+
+namespace {
+
+// The accent's share in a pixel of a row's ground: blue above red.
+int tintAt(QWidget* row)
+{
+    const QImage picture = row->grab().toImage();
+    const QRgb c = picture.pixel(picture.width() - 4, picture.height() / 2);
+    return qBlue(c) - qRed(c);
+}
+
+} // namespace
+
+TEST_F(MoreMenu, RowsFollowThePointerAndTheKeysAndReturnActs)
+{
+    start({StatusFixture::company("acme", "running")});
+    auto m = menu();
+    m->show();
+    QApplication::setActiveWindow(m.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+    QWidget* log = m->row("Show log");
+    QWidget* live = m->row("Get Live's state...");
+    QWidget* settings = m->row("Settings...");
+    ASSERT_TRUE(log && live && settings);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Ink::setDark(dark);
+        const int atRest = tintAt(log);
+        // Under the pointer: the pressed tint's colour, fainter than a press.
+        QTest::mouseMove(log, log->rect().center());
+        ASSERT_TRUE(waitFor([&] { return log->underMouse(); }, 5000));
+        const int hovered = tintAt(log);
+        EXPECT_GT(hovered, atRest + 8) << "the row under the pointer shows no tint";
+        QTest::mousePress(log, Qt::LeftButton, {}, log->rect().center());
+        EXPECT_GT(tintAt(log), hovered + 4) << "a press is no stronger than the pointer";
+        // Let go outside: nothing acts.
+        QTest::mouseMove(m.get(), QPoint(1, 1));
+        QTest::mouseRelease(m.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseMove(settings, settings->rect().center());
+        ASSERT_TRUE(waitFor([&] { return !log->underMouse(); }, 5000));
+        EXPECT_LE(tintAt(log), atRest + 2) << "the tint stayed after the pointer left";
+    }
+    Ink::setDark(true);
+    settle();
+    EXPECT_TRUE(events.isEmpty());
+
+    // Up and Down go from row to row, over the dividers, round from the last to the first.
+    const QStringList wanted = m->titles().filter(QRegularExpression("^[^—]"));
+    live->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < wanted.size(); ++i) {
+        auto* focused = qobject_cast<PanelRow*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        reached << (focused->accessibleName().isEmpty() ? focused->text() : focused->accessibleName());
+        QTest::keyClick(focused, Qt::Key_Down);
+    }
+    QStringList fromLive = wanted.mid(wanted.indexOf("Get Live's state...")) + wanted.mid(0, wanted.indexOf("Get Live's state..."));
+    EXPECT_EQ(reached, fromLive);
+    EXPECT_EQ(QApplication::focusWidget(), live);
+    QTest::keyClick(live, Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), settings);
+    QTest::keyClick(settings, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), settings);
+
+    // Return acts on the row the keys are on.
+    log->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(log, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(events, (QStringList{"close", showed(WorkbenchPage::log("acme"))}));
+}
+
+// The way back's answer adds its row while the menu is open: the other rows stay as they are, so
+// a press on one of them goes on.
+TEST_F(MoreMenu, TheWayBackRowComingInKeepsAPressInProgress)
+{
+    start({StatusFixture::company("acme", "running")});
+    auto m = menu();
+    m->show();
+    QWidget* log = m->row("Show log");
+    ASSERT_NE(log, nullptr);
+    QTest::mousePress(log, Qt::LeftButton, {}, log->rect().center());
+    store->wayBack.put(QStringLiteral("acme"), WayBackState::available("2.4.0", std::nullopt, false, std::nullopt));
+    settle();
+    ASSERT_EQ(m->titles()[0], "Go back to 2.4.0...");
+    ASSERT_EQ(m->row("Show log"), log) << "the row was made again";
+    QTest::mouseRelease(log, Qt::LeftButton, {}, log->rect().center());
+    settle();
+    EXPECT_EQ(events, (QStringList{"close", showed(WorkbenchPage::log("acme"))}));
 }

@@ -2,6 +2,7 @@
 
 #include "PointGrid.h"
 #include "PointSwitch.h"
+#include "StateWord.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -226,4 +227,22 @@ TEST_F(Grid, CellsAreMadeAsTheirRowsScrollIntoView)
     ASSERT_TRUE(waitFor([&] { return g->pointSwitch("e2") != nullptr; }));
     // The cells made before stay as they are.
     EXPECT_EQ(g->pointSwitch("a1"), first.data());
+}
+
+// Rows stand 28 points apart, from the state words of one row to the points of the next; the
+// caption under a word lies in that gap and takes no room of its own.
+TEST_F(Grid, RowsStand28PointsApartAndTheCaptionLiesInTheGap)
+{
+    start({StatusFixture::company("acme", "starting"), StatusFixture::company("beta"), StatusFixture::company("cora")});
+    auto g = grid();
+    ASSERT_FALSE(g->caption("acme").isEmpty());
+    QWidget* word = g->nameButton("acme")->findChild<StateWord*>();
+    ASSERT_NE(word, nullptr);
+    const int wordBottom = word->mapTo(g.get(), QPoint(0, word->height())).y();
+    const int nextPoint = g->pointSwitch("cora")->mapTo(g.get(), QPoint(0, 0)).y();
+    EXPECT_EQ(nextPoint - wordBottom, 28);
+    // The caption lies inside its name button, so nothing cuts it, and above the next row.
+    QWidget* button = g->nameButton("acme");
+    EXPECT_GE(button->height(), word->geometry().bottom() + 21);
+    EXPECT_LT(button->mapTo(g.get(), QPoint(0, button->height())).y(), nextPoint + 1);
 }

@@ -5,8 +5,11 @@
 #include "LinkButton.h"
 #include "PlainButton.h"
 #include "PointSwitch.h"
+#include "PointView.h"
+#include "CompanyColors.h"
 
 #include <QAbstractButton>
+
 
 using namespace StageTestKit;
 
@@ -383,4 +386,43 @@ TEST_F(Stage, WhileLiveUpdatesAFailedStartCannotBeTriedAgain)
     QTest::qWait(200);
     EXPECT_EQ(calls(startWords), 0);
     EXPECT_EQ(calls({"local-start", "acme"}), 0);
+}
+
+namespace {
+
+// How far two pictures of the point lie apart: the mean difference of their channels, 0 to 255.
+double apart(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32).scaled(x.size());
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+} // namespace
+
+TEST_F(Stage, APageThatAppearsShowsItsPointAsLongEstablished)
+{
+    for (const char* state : {"running", "starting"}) {
+        SCOPED_TRACE(state);
+        open({acme(state)});
+        // The stage's first frame against a point that has shown this state for ever.
+        const QImage first = stage->point()->view()->grab().toImage();
+        const PointSwitch* sw = stage->point();
+        PointView reference(sw->view()->state(), accent(*store->current()), 360, sw->presence().change);
+        reference.setPalette(sw->view()->palette());
+        const QImage established = reference.grab().toImage();
+        const QImage stopped = PointView(PointState::stopped(), accent(*store->current()), 360).grab().toImage();
+        const double off = apart(first, established);
+        EXPECT_LT(off, 0.25 * apart(established, stopped)) << "the point came up as a change";
+        window.reset();
+        store.reset();
+    }
 }

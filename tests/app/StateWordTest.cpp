@@ -1,6 +1,7 @@
 #include "Ink.h"
 #include "LookFont.h"
 #include "LookTestKit.h"
+#include "LitDot.h"
 #include "StateWord.h"
 #include "WordLook.h"
 
@@ -39,7 +40,7 @@ QPoint dotCentre(const StateWord& w)
 {
     const QFontMetricsF fm(lookFont(w.fontSize(), Weight::medium));
     const qreal baseline = (w.height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-    return QPoint(3, int(baseline - 0.27 * w.fontSize()));
+    return QPoint(int(LitDot::glowReach() + 3), int(baseline - 0.27 * w.fontSize()));
 }
 
 TEST_F(StateWordTest, ARunningCompanyShowsTheLitDotAndTheWordInGreen)
@@ -54,12 +55,36 @@ TEST_F(StateWordTest, ARunningCompanyShowsTheLitDotAndTheWordInGreen)
     // The word itself is green too: plenty of green pixels right of the dot.
     int green = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 12; x < img.width(); ++x)
+        for (int x = int(LitDot::glowReach()) + 12; x < img.width(); ++x)
             green += near(img.pixelColor(x, y), Ink::green.resolve(Appearance::dark), 10);
     EXPECT_GT(green, 10);
-    // Dot, 5 points, then the word.
+    // Room for the glow, the dot, 5 points, then the word.
     const qreal word = QFontMetricsF(lookFont(12.5, Weight::medium)).horizontalAdvance("Running");
-    EXPECT_EQ(w.sizeHint().width(), int(std::ceil(6.5 + 5 + word)));
+    EXPECT_EQ(w.sizeHint().width(), int(std::ceil(LitDot::glowReach() + 6.5 + 5 + word)));
+}
+
+// The dot's glow is whole (it fades out inside the word's bounds, not cut at its edge) and is
+// blurred once per size and colour, not on every paint.
+TEST_F(StateWordTest, TheLitDotsGlowIsWholeAndBlurredOnce)
+{
+    StateWord w(12.5);
+    w.setLook({"Running", true, false, false, false});
+    for (const bool dark : {true, false}) {
+        Ink::setDark(dark);
+        const QImage first = shot(w, dark ? QColor::fromRgb(0x0E0E12) : QColor::fromRgb(0xF3F4F6));
+        const int blurs = LitDot::blurred();
+        const QImage again = shot(w, dark ? QColor::fromRgb(0x0E0E12) : QColor::fromRgb(0xF3F4F6));
+        EXPECT_EQ(LitDot::blurred(), blurs) << "the dot was blurred again";
+        EXPECT_EQ(first, again);
+        // At the leading edge, level with the dot, nothing of the glow is left to cut.
+        const QColor ground = dark ? QColor::fromRgb(0x0E0E12) : QColor::fromRgb(0xF3F4F6);
+        const QPoint c = dotCentre(w);
+        EXPECT_COLOR_NEAR(first.pixelColor(0, c.y()), ground, 3);
+        // Between the edge and the disc the glow shows.
+        const QColor glow = first.pixelColor(c.x() - 4, c.y());
+        EXPECT_FALSE(near(glow, ground, 6)) << "no glow beside the dot";
+    }
+    Ink::setDark(true);
 }
 
 TEST_F(StateWordTest, AWordThatAsksIsAmberAFailureRedAndNeitherHasTheDot)

@@ -377,3 +377,48 @@ TEST(PointSwitch, AClickThatBringsItsWindowForwardIsStillAClick)
     EXPECT_EQ(counts.clicks, 1);
     EXPECT_EQ(counts.stops, 0);
 }
+
+TEST(PointSwitch, ASmallPointsRingEasesBackAfterAReleaseAndDrainsAfterAStop)
+{
+    auto clock = std::make_shared<FakeSwitchClock>();
+    Counts counts;
+    auto sw = makeSwitch(presence("running"), counts, clock, 132, true);
+    shownAndExposed(*sw);
+    const QPoint centre(66, 66);
+    const auto shot = [&] { return sw->view()->grab().toImage(); };
+    const QImage atRest = shot();
+
+    // Released after 0.6 s: no click, and the ring eases back over 0.25 s instead of vanishing.
+    QTest::mousePress(sw.get(), Qt::LeftButton, {}, centre);
+    clock->advanceBy(0.6);
+    const double held = sw->view()->hold();
+    ASSERT_GT(held, 0.4);
+    QTest::mouseRelease(sw.get(), Qt::LeftButton, {}, centre);
+    clock->advanceBy(0.05);
+    EXPECT_GT(sw->view()->hold(), 0.1) << "the ring snapped to empty";
+    EXPECT_LT(sw->view()->hold(), held);
+    EXPECT_NE(shot(), atRest) << "the point drew no ring while easing back";
+    clock->advanceBy(0.15);
+    EXPECT_GT(sw->view()->hold(), 0);
+    clock->advanceBy(0.1);
+    EXPECT_EQ(sw->view()->hold(), 0);
+    EXPECT_EQ(counts.clicks, 0);
+
+    // Held to the end: the stop is awaited, the full ring stays 0.4 s, then drains over 0.3 s.
+    clock->advanceBy(1);
+    QTest::mousePress(sw.get(), Qt::LeftButton, {}, centre);
+    clock->advanceBy(1.05);
+    ASSERT_EQ(counts.stops, 1);
+    QTest::mouseRelease(sw.get(), Qt::LeftButton, {}, centre);
+    // The hold completed within a tick of 1.0 s.
+    clock->advanceBy(0.3);
+    EXPECT_EQ(sw->view()->hold(), 1);
+    clock->advanceBy(0.15);
+    EXPECT_GT(sw->view()->hold(), 0.2) << "the drain snapped to empty";
+    EXPECT_LT(sw->view()->hold(), 1);
+    clock->advanceBy(0.15);
+    EXPECT_GT(sw->view()->hold(), 0);
+    clock->advanceBy(0.2);
+    EXPECT_EQ(sw->view()->hold(), 0);
+    EXPECT_EQ(shot(), atRest);
+}

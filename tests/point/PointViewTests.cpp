@@ -223,3 +223,76 @@ TEST(PointView, AHiddenOrbHoldsTheFrameOfTheMomentItWasHidden)
     EXPECT_GE(hidden, live - 2) << "not the frame of the moment it was hidden";
     EXPECT_LE(hidden, later + 2) << "a frame from after the moment it was hidden";
 }
+
+namespace {
+
+// The point's clock driven by a test: the steady clock follows the real one plus a lag the test
+// adds (a main thread that ran late); the wall clock runs with the real one from a start the test
+// can step.
+struct TestPointClock {
+    QElapsedTimer real;
+    double lag = 0;
+    double wall = 800000000;
+
+    TestPointClock()
+    {
+        real.start();
+        setPointClockSources([this] { return wall + double(real.nsecsElapsed()) / 1e9; },
+                             [this] { return double(real.nsecsElapsed()) / 1e9 + lag; });
+    }
+    ~TestPointClock() { setPointClockSources({}, {}); }
+    TestPointClock(const TestPointClock&) = delete;
+    TestPointClock& operator=(const TestPointClock&) = delete;
+};
+
+// The frame times the view shows for `ms`, in the order it shows them.
+std::vector<double> frameTimes(PointView& view, int ms)
+{
+    std::vector<double> times;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (times.empty() || view.frameTime() != times.back())
+            times.push_back(view.frameTime());
+    }
+    return times;
+}
+
+} // namespace
+
+TEST(PointView, FramesComeInTimeOrderAcrossAReleaseOnALateEventLoop)
+{
+    TestPointClock clock;
+    auto view = shown(PointState::running(), 360);
+    view->setHold(0.6);
+    settle(100);
+    // The main thread falls behind by half a second just before the release is seen: the frame
+    // already scheduled is older than the release.
+    for (const double late : {0.5, 0.3, 0.08}) {
+        clock.lag += late;
+        view->setHold(0);
+        const double released = view->frameTime();
+        const std::vector<double> times = frameTimes(*view, 300);
+        ASSERT_GE(times.size(), 3u);
+        EXPECT_GE(times.front(), released);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_GT(times[i], times[i - 1]) << "frame " << i << " after a release " << late << " s late";
+        view->setHold(0.6);
+        settle(100);
+    }
+}
+
+TEST(PointView, AWallClockSteppedBackDoesNotFreezeTheOrb)
+{
+    TestPointClock clock;
+    auto view = shown(PointState::running(), 360);
+    ASSERT_GE(frameTimes(*view, 300).size(), 3u);
+    // A time correction on resume sets the wall clock an hour back; the orb goes on drawing
+    // without waiting for a change.
+    clock.wall -= 3600;
+    const std::vector<double> times = frameTimes(*view, 600);
+    EXPECT_GE(times.size(), 5u) << "the orb stopped drawing";
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]);
+}
