@@ -1,6 +1,7 @@
 #include "FakeTerminal.h"
 #include "PackageKitDevTools.h"
 #include "PlatformFiles.h"
+#include "OwnSessionBus.h"
 #include "ProgramPath.h"
 
 #include <QCoreApplication>
@@ -37,20 +38,11 @@ public slots:
     }
 };
 
-void waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
 // A session bus of the test's own, without service activation, so no real installer starts.
 class InstallerBus : public ::testing::Test {
 protected:
     QString root = PlatformFiles::freshFolder("installer-bus");
-    QProcess daemon;
+    OwnSessionBus bus;
     QString address;
     FakeTerminal terminal;
 
@@ -58,29 +50,15 @@ protected:
     {
         if (ProgramPath::find("dbus-daemon").isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed here";
-        PlatformFiles::write(root + "/bus.conf",
-                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:dir=" + root.toUtf8() + "</listen>"
-                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n");
-        daemon.start(ProgramPath::find("dbus-daemon"), {"--config-file=" + root + "/bus.conf", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(30000));
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(30000)) {
-        }
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        QString problem;
+        ASSERT_TRUE(bus.start(root, &problem)) << problem.toStdString();
+        address = bus.address();
     }
 
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus("tools-caller");
         QDBusConnection::disconnectFromBus("tools-installer");
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        }
     }
 
     // Registers the stand-in as the session installer.
@@ -114,11 +92,11 @@ TEST_F(InstallerBus, AsksTheSessionInstallerForGitAndTheCompilerTools)
     serve(standIn);
     PackageKitDevTools installer = tools();
     EXPECT_TRUE(installer.install());
-    waitFor([&] { return !standIn.asked.isEmpty(); });
+    waitUntil([&] { return !standIn.asked.isEmpty(); });
     ASSERT_EQ(standIn.asked.size(), 1);
     EXPECT_EQ(standIn.asked[0], (QStringList{"git", "build-essential"}));
     EXPECT_TRUE(standIn.interaction.contains("show-confirm-install"));
-    waitFor([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_TRUE(terminal.runs.isEmpty());
 }
 
@@ -129,8 +107,8 @@ TEST_F(InstallerBus, ACancelledInstallationIsTheInstallersToTellAndOpensNoTermin
     serve(standIn);
     PackageKitDevTools installer = tools();
     EXPECT_TRUE(installer.install());
-    waitFor([&] { return !standIn.asked.isEmpty(); });
-    waitFor([] { return false; }, 300);
+    waitUntil([&] { return !standIn.asked.isEmpty(); });
+    waitUntil([] { return false; }, 300);
     EXPECT_TRUE(terminal.runs.isEmpty());
 }
 
@@ -138,7 +116,7 @@ TEST_F(InstallerBus, WithoutASessionInstallerTheTerminalShowsTheCommand)
 {
     PackageKitDevTools installer = tools();
     EXPECT_TRUE(installer.install());
-    waitFor([&] { return !terminal.runs.isEmpty(); });
+    waitUntil([&] { return !terminal.runs.isEmpty(); });
     expectHandCommand(terminal);
 }
 

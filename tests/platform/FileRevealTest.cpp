@@ -2,6 +2,7 @@
 #include "FakeReveal.h"
 #include "FileManagerReveal.h"
 #include "PlatformFiles.h"
+#include "OwnSessionBus.h"
 #include "ProgramPath.h"
 
 #include <QCoreApplication>
@@ -34,50 +35,26 @@ public slots:
     }
 };
 
-// A ceiling, not a pause: on a loaded machine the bus and its answers can be slow.
-void waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
 // A session bus of the test's own, without service activation, so no real file manager starts.
 class PrivateBus : public ::testing::Test {
 protected:
     QString root = PlatformFiles::freshFolder("bus");
-    QProcess daemon;
+    OwnSessionBus bus;
     QString address;
 
     void SetUp() override
     {
         if (ProgramPath::find("dbus-daemon").isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed here";
-        PlatformFiles::write(root + "/bus.conf",
-                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:dir=" + root.toUtf8() + "</listen>"
-                             "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n");
-        daemon.start(ProgramPath::find("dbus-daemon"), {"--config-file=" + root + "/bus.conf", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(30000));
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(30000)) {
-        }
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        QString problem;
+        ASSERT_TRUE(bus.start(root, &problem)) << problem.toStdString();
+        address = bus.address();
     }
 
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus("reveal-caller");
         QDBusConnection::disconnectFromBus("reveal-manager");
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        }
     }
 };
 
@@ -95,10 +72,10 @@ TEST_F(PrivateBus, AsksTheFileManagerToShowTheFileSelected)
     FileManagerReveal reveal(QDBusConnection::connectToBus(address, "reveal-caller"), &opener);
 
     ASSERT_TRUE(reveal.reveal(file));
-    waitFor([&] { return !standIn.shown.isEmpty(); });
+    waitUntil([&] { return !standIn.shown.isEmpty(); });
     ASSERT_EQ(standIn.shown.size(), 1);
     EXPECT_EQ(standIn.shown[0], QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
-    waitFor([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -110,7 +87,7 @@ TEST_F(PrivateBus, OpensTheFolderWhenNoFileManagerAnswers)
     FileManagerReveal reveal(QDBusConnection::connectToBus(address, "reveal-caller"), &opener);
 
     ASSERT_TRUE(reveal.reveal(folder + "/brief.md"));
-    waitFor([&] { return !opener.opened.isEmpty(); });
+    waitUntil([&] { return !opener.opened.isEmpty(); });
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
 }
 
