@@ -75,6 +75,8 @@ QWidget* spaced(QWidget* widget, int above)
 ProfileRow::ProfileRow(const QString& label, bool chosen, std::function<void()> choose, QWidget* parent)
     : QAbstractButton(parent), chosen_(chosen)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -18,6 +18,8 @@ constexpr int pad = 2;
 
 QuietLink::QuietLink(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setText(text);
     setFont(lookFont(textSize));
     setCursor(Qt::PointingHandCursor);

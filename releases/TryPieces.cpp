@@ -76,6 +76,8 @@ void Radio::paintEvent(QPaintEvent*)
 ChoiceBlock::ChoiceBlock(qreal radius, qreal selectedBorder, bool borderWhenIdle, QWidget* parent)
     : QAbstractButton(parent), radius_(radius), selectedBorder_(selectedBorder), borderWhenIdle_(borderWhenIdle)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     setPressable(true);
@@ -221,6 +223,8 @@ TrySteps::TrySteps(const std::vector<StreamRun::Step>& steps, QWidget* parent) :
 
 CloseCircle::CloseCircle(QWidget* parent) : QAbstractButton(parent)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setFixedSize(26, 26);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -16,6 +16,8 @@ constexpr int ringRoom = 3;
 
 SetupLink::SetupLink(const QString& text, qreal size, QWidget* parent) : QAbstractButton(parent)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setText(text);
     setFont(lookFont(size));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -98,6 +98,8 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
 
 LinkStyleButton::LinkStyleButton(const QString& text, qreal fontSize, QWidget* parent) : QAbstractButton(parent)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setText(text);
     setFont(lookFont(fontSize));
     setCursor(Qt::PointingHandCursor);
@@ -152,6 +154,8 @@ constexpr QSize switchSize(38, 22);
 
 ToggleSwitch::ToggleSwitch(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent)
 {
+    // Draws its own focus ring; the application-wide one stays off it.
+    setProperty("ownFocusRing", true);
     setCheckable(true);
     setText(accessibleName);
     setAccessibleName(accessibleName);
