@@ -75,12 +75,12 @@ bool onlyDrifted(const PointBodyFrame& a, const PointBodyFrame& b)
     return true;
 }
 
-// An orb whose glass shows only its slowly drifting embers.
+// An orb whose glass moves only by its slowly drifting embers: no flowing light, no gathering
+// streams (a gathered energy without streams only brightens the core, which stands still).
 bool resting(const PointBodyFrame& f)
 {
     constexpr float none = 0.002f;
-    return f.alive < none && f.energy < none && f.working < none && f.flash < none
-        && f.hold <= 0 && f.bloom < 0;
+    return f.alive < none && f.working < none && f.flash < none && f.hold <= 0 && f.bloom < 0;
 }
 
 QByteArray versionHeader(const QOpenGLContext& context)
