@@ -329,3 +329,24 @@ TEST(PointBodyRendererGL, AHalfSizeBodyScaledUpLooksLikeTheFullSizeOne)
         EXPECT_LE(worst, 40) << c.name;
     }
 }
+
+TEST(PointBodyRendererGL, AMovingBodyShowsAChangeOfHoldOrStateAtOnce)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame frame = frameFor(PointState::running(), 40);
+    const QImage first = renderer.movingImage(frame);
+    ASSERT_FALSE(first.isNull());
+    // Asked again for the very same frame, the picture is the one already made.
+    EXPECT_EQ(renderer.movingImage(frame).cacheKey(), first.cacheKey());
+
+    // However soon it comes, a press that drains the glass is drawn, and so is a new state.
+    PointBodyFrame held = frame;
+    held.hold = 0.6f;
+    const QImage drained = renderer.movingImage(held);
+    EXPECT_NE(drained.cacheKey(), first.cacheKey());
+    EXPECT_EQ(drained, renderer.image(held));
+    const PointBodyFrame stopped = frameFor(PointState::stopped(), 40);
+    EXPECT_EQ(renderer.movingImage(stopped), renderer.image(stopped));
+    EXPECT_NE(renderer.movingImage(stopped), first);
+}
