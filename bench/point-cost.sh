@@ -5,6 +5,8 @@
 # it spent in the software renderer's threads, and its resident memory.
 #
 #   bench/point-cost.sh [build folder] [seconds per state]
+#
+# APPEARANCE=light shows the light appearance; SHOTS=<folder> keeps a screenshot of each state.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -30,6 +32,10 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$XDG_CAC
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb QUORVANE_ENGINE=$engine
+if [[ ${APPEARANCE:-dark} == light ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/Quorvane"
+    printf '[General]\nlauncherAppearance=light\n' >"$XDG_CONFIG_HOME/Quorvane/Quorvane.conf"
+fi
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>/dev/null &
 xvfb=$!
