@@ -25,6 +25,7 @@
 
 int QuorvaneApp::main(int argc, char** argv)
 {
+    PointBodyRenderer::limitSoftwareThreads();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 // The main window's background: a flat ground with a soft light in its upper middle, in the
@@ -11,4 +12,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The whole ground, painted once per size and appearance: the point above it redraws many
+    // times a second and each time only the part under it is copied back.
+    QImage m_picture;
+    bool m_pictureDark = false;
 };

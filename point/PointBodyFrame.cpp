@@ -55,3 +55,14 @@ PointBodyLayout pointBodyFrame(const PointFrameValues& v, const PointFrameColors
     f.cue = {float(v.cueColor.r), float(v.cueColor.g), float(v.cueColor.b), float(0.5 * v.cue)};
     return out;
 }
+
+double pointBodyFittedScale(const PointFrameValues& v, const PointGeometry& geometry, double scale)
+{
+    const double span = 2 * 1.1 * geometry.R / v.scale;
+    if (!(span > 0))
+        return scale;
+    int side = int(std::ceil(scale * span - 1e-9));
+    if (side % 2 != 0)
+        ++side;
+    return side / span;
+}

@@ -44,3 +44,9 @@ struct PointBodyLayout {
 // Derives the body frame of one frame of the orb. `scale` is pixels per point of the picture.
 PointBodyLayout pointBodyFrame(const PointFrameValues& values, const PointFrameColors& colors,
                                const PointGeometry& geometry, bool light, double scale);
+
+// The scale at or just above `scale` at which the picture's whole number of pixels spans the body
+// rectangle exactly, so that a picture scaled into the rectangle shows the disc at its true size
+// (at a small scale, rounding the side up to an even number would otherwise shrink it a little).
+double pointBodyFittedScale(const PointFrameValues& values, const PointGeometry& geometry,
+                            double scale);

@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -12,10 +13,75 @@
 #include <QOpenGLVertexArrayObject>
 #include <QThreadPool>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 // More sides than this and the cache starts again, so at most 9 targets are held.
 constexpr std::size_t maxTargetsBeforeReset = 8;
+
+// The software renderer's share of the machine: a few threads keep a frame short without taking
+// every core, and a body at this fraction of the shown size costs a quarter of the shading.
+constexpr const char* softwareThreads = "2";
+constexpr double softwareBodyFraction = 0.5;
+// How long a software-rendered body may stand while only its fields drift: a lively orb, and an orb
+// at rest, whose embers move a pixel or two a second.
+constexpr qint64 lively_ms = 66;
+constexpr qint64 resting_ms = 400;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+bool near(float a, float b, float tolerance)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+// Whether b shows what a shows but for the drift of its fields over time (flow and work) and the
+// last crawl of eased channels, each too small to see.
+bool onlyDrifted(const PointBodyFrame& a, const PointBodyFrame& b)
+{
+    constexpr float pixel = 0.02f;
+    constexpr float level = 0.002f;
+    constexpr float colour = 1.0f / 1024;
+    if (a.side != b.side || a.light != b.light || (a.bloom < 0) != (b.bloom < 0)
+        || (a.hold > 0) != (b.hold > 0))
+        return false;
+    for (std::size_t i = 0; i < 2; ++i)
+        if (!near(a.centre[i], b.centre[i], pixel))
+            return false;
+    if (!near(a.radius, b.radius, pixel))
+        return false;
+    for (auto [x, y] : {std::pair{a.energy, b.energy}, {a.alive, b.alive}, {a.shell, b.shell},
+                        {a.cool, b.cool}, {a.hold, b.hold}, {a.bloom, b.bloom},
+                        {a.working, b.working}, {a.flash, b.flash}, {a.cueAngle, b.cueAngle}})
+        if (!near(x, y, level))
+            return false;
+    for (auto [x, y] : {std::pair{&a.a1, &b.a1}, {&a.a2, &b.a2}, {&a.a3, &b.a3}})
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!near((*x)[i], (*y)[i], colour))
+                return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!near(a.cue[i], b.cue[i], colour))
+            return false;
+    return true;
+}
+
+// An orb whose glass moves only by its slowly drifting embers: no flowing light, no gathering
+// streams (a gathered energy without streams only brightens the core, which stands still).
+bool resting(const PointBodyFrame& f)
+{
+    constexpr float none = 0.002f;
+    return f.alive < none && f.working < none && f.flash < none && f.hold <= 0 && f.bloom < 0;
+}
 
 QByteArray versionHeader(const QOpenGLContext& context)
 {
@@ -58,16 +124,27 @@ PointBodyRenderer& PointBodyRenderer::shared()
     return *renderer;
 }
 
+void PointBodyRenderer::limitSoftwareThreads()
+{
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", softwareThreads);
+}
+
 PointBodyRenderer::PointBodyRenderer()
 {
     if (!QCoreApplication::instance())
         return;
+    limitSoftwareThreads();
     m_surface = std::make_unique<QOffscreenSurface>();
     m_surface->create();
     m_context = std::make_unique<QOpenGLContext>();
     if (!m_surface->isValid() || !m_context->create() || !m_context->makeCurrent(m_surface.get())) {
         giveUp();
         return;
+    }
+    if (const auto* name = m_context->functions()->glGetString(GL_RENDERER)) {
+        const QByteArray renderer(reinterpret_cast<const char*>(name));
+        m_software = renderer.contains("llvmpipe") || renderer.contains("softpipe");
     }
     m_program = buildProgram(*m_context);
     if (m_program) {
@@ -89,6 +166,23 @@ void PointBodyRenderer::giveUp()
     m_program.reset();
     m_vao.reset();
     m_targets.clear();
+    m_lastImage = QImage();
+}
+
+double PointBodyRenderer::bodyScale(double devicePixelRatio, bool big) const
+{
+    const double device = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    return big && m_software ? device * softwareBodyFraction : device;
+}
+
+QImage PointBodyRenderer::movingImage(const PointBodyFrame& frame)
+{
+    if (m_software && !m_lastImage.isNull() && onlyDrifted(m_lastFrame, frame)) {
+        const qint64 age = monotonicMs() - m_lastAt;
+        if (age >= 0 && age < (resting(frame) ? resting_ms : lively_ms))
+            return m_lastImage;
+    }
+    return image(frame);
 }
 
 std::vector<int> PointBodyRenderer::targetSides() const
@@ -118,6 +212,8 @@ QImage PointBodyRenderer::image(const PointBodyFrame& frame)
 {
     if (!m_program || frame.side <= 0)
         return {};
+    if (!m_lastImage.isNull() && frame == m_lastFrame)
+        return m_lastImage;
     if (!m_context->isValid() || !m_context->makeCurrent(m_surface.get())) {
         // A lost context does not come back; from now on the fallback body is drawn.
         giveUp();
@@ -159,6 +255,9 @@ QImage PointBodyRenderer::image(const PointBodyFrame& frame)
                    QImage::Format_RGBA8888_Premultiplied);
     QImage owned = picture.copy();
     owned.setColorSpace(QColorSpace::SRgb);
+    m_lastFrame = frame;
+    m_lastImage = owned;
+    m_lastAt = monotonicMs();
     return owned;
 }
 
@@ -170,6 +269,7 @@ void PointBodyRenderer::warm(std::function<void()> completion)
             completion();
         return;
     }
+    limitSoftwareThreads();
     // A surface must be made on the main thread; the compile itself runs on a worker.
     auto* surface = new QOffscreenSurface;
     surface->create();

@@ -29,6 +29,24 @@ public:
 
     bool available() const { return m_program != nullptr; }
 
+    // The body of an animated orb: the same picture as image(), except that on a software
+    // renderer a body whose only change is the slow drift of its fields keeps the newest picture
+    // for a short while (longer for an orb at rest), so the shader does not run for every frame
+    // of the marks. A change of size, colour, state or hold is always drawn at once.
+    QImage movingImage(const PointBodyFrame& frame);
+
+    // Pixels per point of the body picture for a screen of `devicePixelRatio`: the shown size in
+    // device pixels, and below it on a software renderer for the big orb, whose picture is then
+    // scaled up smoothly.
+    double bodyScale(double devicePixelRatio, bool big) const;
+
+    // Whether the context runs on the processor (Mesa's llvmpipe or softpipe).
+    bool software() const { return m_software; }
+
+    // Caps the software renderer's threads unless LP_NUM_THREADS is set already. It has effect only
+    // before the process makes its first GL context, so the program calls it first thing.
+    static void limitSoftwareThreads();
+
     // The sides that have a cached render target, in increasing order.
     std::vector<int> targetSides() const;
 
@@ -53,4 +71,9 @@ private:
     int m_uniforms = -1;
     std::map<int, std::unique_ptr<QOpenGLFramebufferObject>> m_targets;
     QByteArray m_bytes;
+    bool m_software = false;
+    // The newest picture and what it shows, reused when the same frame is asked for again.
+    PointBodyFrame m_lastFrame;
+    QImage m_lastImage;
+    qint64 m_lastAt = 0;
 };

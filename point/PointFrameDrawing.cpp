@@ -3,10 +3,80 @@
 #include "PointFront.h"
 #include "PointGlow.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+namespace {
+
+// What one glow looks like, each number to 1/4096: the glow's inputs as they reach the pixels.
+using GlowKey = std::array<long long, 19>;
+
+GlowKey glowKey(double scale, const PointGeometry& g, const PointFrameValues& v,
+                const PointFrameColors& c, bool light)
+{
+    auto q = [](double x) { return std::llround(x * 4096); };
+    return {q(scale), q(g.size), q(g.cx), q(g.cy), q(g.R), q(v.breath), q(v.hold), q(v.alive),
+            q(v.shell), q(v.energy), q(v.bloom), q(c.a1.r), q(c.a1.g), q(c.a1.b), q(c.a2.r),
+            q(c.a2.g), q(c.a2.b), light ? 1 : 0, 0};
+}
+
+struct GlowLayer {
+    GlowKey key;
+    QImage image;
+};
+
+// A few glows seen on two frames running, kept as pictures: an orb at rest, or the small points,
+// would otherwise fill the same wide gradients again at every frame.
+constexpr std::size_t maxGlowLayers = 8;
+
+void drawGlow(QPainter& painter, const PointGeometry& geometry, const PointFrameValues& v,
+              const PointFrameColors& colors, bool light)
+{
+    const QTransform& world = painter.worldTransform();
+    double scale = std::sqrt(std::abs(world.determinant()));
+    if (painter.device())
+        scale *= painter.device()->devicePixelRatioF();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || !(geometry.size > 0)) {
+        drawPointGlow(painter, geometry, v, colors, light);
+        return;
+    }
+    static std::vector<GlowLayer> layers;
+    static GlowKey lastSeen{};
+    const GlowKey key = glowKey(scale, geometry, v, colors, light);
+    const GlowLayer* found = nullptr;
+    for (const GlowLayer& layer : layers)
+        if (layer.key == key)
+            found = &layer;
+    if (!found) {
+        if (key != lastSeen) {
+            // Changing from frame to frame: drawn straight, as a picture would not be used again.
+            lastSeen = key;
+            drawPointGlow(painter, geometry, v, colors, light);
+            return;
+        }
+        const int side = int(std::ceil(geometry.size * scale));
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter inner(&image);
+            inner.scale(scale, scale);
+            drawPointGlow(inner, geometry, v, colors, light);
+        }
+        if (layers.size() >= maxGlowLayers)
+            layers.clear();
+        layers.push_back({key, std::move(image)});
+        found = &layers.back();
+    }
+    const double extent = found->image.width() / scale;
+    painter.drawImage(QRectF(0, 0, extent, extent), found->image);
+}
+
+} // namespace
 
 PointGeometry pointOrbGeometry(double size, const PointFrameValues& v)
 {
@@ -27,7 +97,7 @@ void drawPointFrame(QPainter& painter, const PointGeometry& geometry, const Poin
                     const PointFrameColors& colors, bool light, bool mini, bool still,
                     double cueBreath, const QImage& body, const QRectF& bodyRect)
 {
-    drawPointGlow(painter, geometry, values, colors, light);
+    drawGlow(painter, geometry, values, colors, light);
     if (!body.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

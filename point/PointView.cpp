@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double bodyScale = 2; // pixels per point of the body picture
 constexpr int fadeMilliseconds = 350;
 constexpr int bandMilliseconds = 50;
 
@@ -284,7 +283,9 @@ QImage PointView::orbStill()
     const PointFrameValues v = m_motion.settled(0);
     const PointFrameColors colors(m_motion.palette(), v.cool);
     const PointGeometry geometry = pointOrbGeometry(m_size, v);
-    const PointBodyLayout body = pointBodyFrame(v, colors, geometry, light(), bodyScale);
+    const double scale = PointBodyRenderer::shared().bodyScale(dpr, true);
+    const PointBodyLayout body
+        = pointBodyFrame(v, colors, geometry, light(), pointBodyFittedScale(v, geometry, scale));
     drawPointFrame(painter, geometry, v, colors, light(), false, true, 1,
                    PointBodyRenderer::shared().image(body.frame), body.rect);
     return image;
@@ -318,8 +319,11 @@ void PointView::paintOrb(QPainter& painter)
     const PointFrameValues v = m_motion.values(at);
     const PointFrameColors colors(m_motion.palette(), v.cool);
     const PointGeometry geometry = pointOrbGeometry(m_size, v);
-    const PointBodyLayout body = pointBodyFrame(v, colors, geometry, lightLook, bodyScale);
-    const QImage image = PointBodyRenderer::shared().image(body.frame);
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    const double scale = renderer.bodyScale(devicePixelRatioF(), true);
+    const PointBodyLayout body
+        = pointBodyFrame(v, colors, geometry, lightLook, pointBodyFittedScale(v, geometry, scale));
+    const QImage image = renderer.movingImage(body.frame);
     const double breath = m_timelineRunning ? pointCueBreath(v) : 1.0;
     drawPointFrame(painter, geometry, v, colors, lightLook, false, false, breath, image, body.rect);
 }
@@ -336,7 +340,8 @@ void PointView::paintMini(QPainter& painter)
         v.stepAge = pointTimeNow();
     const PointFrameColors colors(motion.palette(), v.cool);
     const PointGeometry geometry = pointMiniGeometry(m_size);
-    const PointBodyLayout body = pointBodyFrame(v, colors, geometry, lightLook, bodyScale);
+    const PointBodyLayout body = pointBodyFrame(
+        v, colors, geometry, lightLook, PointBodyRenderer::shared().bodyScale(devicePixelRatioF(), false));
     // A pressed point changes every frame and is not worth caching.
     const QImage image = m_hold > 0.002 ? PointBodyRenderer::shared().image(body.frame)
                                         : PointMiniImages::image(body.frame);

@@ -27,6 +27,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <map>
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -295,4 +298,8 @@ private:
 
     QTimer* timer_ = nullptr;
     bool changePending_ = false;
+    // The versions each company's update offer was put off for, read from the settings at the
+    // first facts and kept in step by later(): facts for many companies then open no settings.
+    const std::map<QString, QStringList>& putOff() const;
+    mutable std::optional<std::map<QString, QStringList>> putOff_;
 };

@@ -5,9 +5,11 @@
 
 namespace {
 
+const QString laterPrefix = QStringLiteral("later.");
+
 QString laterKey(const QString& companyId)
 {
-    return QStringLiteral("later.") + companyId;
+    return laterPrefix + companyId;
 }
 
 } // namespace
@@ -19,6 +21,18 @@ std::optional<QString> Store::currentAccess(const QString& companyId) const
     if (const QString* shown = localAccess.entry(companyId))
         return *shown;
     return std::nullopt;
+}
+
+const std::map<QString, QStringList>& Store::putOff() const
+{
+    if (!putOff_) {
+        putOff_.emplace();
+        const QSettings settings;
+        for (const QString& key : settings.childKeys())
+            if (key.startsWith(laterPrefix))
+                (*putOff_)[key.mid(laterPrefix.size())] = settings.value(key).toStringList();
+    }
+    return *putOff_;
 }
 
 CompanyFacts Store::facts(const Company& company) const
@@ -43,8 +57,13 @@ CompanyFacts Store::facts(const Company& company) const
     if (const TrialStatus* status = trials.entry(id))
         facts.trial = *status;
 
-    const QStringList putOff = QSettings().value(laterKey(id)).toStringList();
-    facts.later = std::set<QString>(putOff.begin(), putOff.end());
+    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\'))) {
+        // A key with a separator names a group, which the list read at first does not hold.
+        const QStringList versions = QSettings().value(laterKey(id)).toStringList();
+        facts.later = std::set<QString>(versions.begin(), versions.end());
+    } else if (const auto found = putOff().find(id); found != putOff().end()) {
+        facts.later = std::set<QString>(found->second.begin(), found->second.end());
+    }
     facts.missing = missing();
     return facts;
 }
@@ -52,9 +71,11 @@ CompanyFacts Store::facts(const Company& company) const
 void Store::later(const Company& company, const QString& version)
 {
     QSettings settings;
-    QStringList putOff = settings.value(laterKey(company.id)).toStringList();
-    putOff.append(version);
-    settings.setValue(laterKey(company.id), putOff);
+    QStringList versions = settings.value(laterKey(company.id)).toStringList();
+    versions.append(version);
+    settings.setValue(laterKey(company.id), versions);
+    if (putOff_)
+        (*putOff_)[company.id] = versions;
     // Nothing published changed, but every view's facts did.
     fieldChanged();
 }

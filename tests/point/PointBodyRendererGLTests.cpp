@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -263,4 +266,87 @@ TEST(PointBodyShaderGL, TheCueGlowsOnTheRimInItsDirectionAndWrapsAcrossPi)
         for (int x = 0; x < left.width(); x += 3)
             worst = std::max(worst, std::abs(qRed(left.pixel(x, y)) - qRed(alsoLeft.pixel(x, y))));
     EXPECT_LE(worst, 1);
+}
+
+TEST(PointBodyRendererGL, AHalfSizeBodyScaledUpLooksLikeTheFullSizeOne)
+{
+    // A software renderer shades the big body at half the shown size and the view scales it up
+    // smoothly: across the disc that must stay within a few levels of the full-size picture.
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    struct Case {
+        const char* name;
+        PointState state;
+        bool light;
+    };
+    const Case cases[] = {
+        {"running", PointState::running(), false},
+        {"running, light", PointState::running(), true},
+        {"stopped", PointState::stopped(), false},
+        {"failed, light", PointState::failed(3, 4), true},
+        {"starting", PointState::starting(2, 4), false},
+    };
+    for (const Case& c : cases) {
+        PointMotion motion;
+        motion.setPalette(QColor(0x14, 0xB8, 0xA6));
+        motion.sync(c.state, false, 0, 0, c.light, 0);
+        const PointFrameValues v = motion.settled(0);
+        const PointGeometry g{360, 180, 180, 108};
+        const PointFrameColors colors(motion.palette(), v.cool);
+        const PointBodyFrame full
+            = pointBodyFrame(v, colors, g, c.light, pointBodyFittedScale(v, g, 1)).frame;
+        const PointBodyFrame half
+            = pointBodyFrame(v, colors, g, c.light, pointBodyFittedScale(v, g, 0.5)).frame;
+        const QImage big = renderer.image(full).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage small = renderer.image(half)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(full.side, full.side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_FALSE(big.isNull());
+        ASSERT_EQ(small.size(), big.size());
+
+        double sum = 0;
+        int count = 0;
+        int worst = 0;
+        const double mid = full.side / 2.0;
+        for (int y = 0; y < big.height(); ++y) {
+            for (int x = 0; x < big.width(); ++x) {
+                const double r = std::hypot(x + 0.5 - mid, y + 0.5 - mid);
+                if (r > full.radius + 3)
+                    continue;
+                const QRgb a = big.pixel(x, y);
+                const QRgb b = small.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                sum += d;
+                ++count;
+                // Away from the rim, where the edge's few pixels of soft coverage differ.
+                if (r < full.radius - 3)
+                    worst = std::max(worst, d);
+            }
+        }
+        // About 4.5 levels on average from the finest detail; a disc 1 % too small doubles it.
+        EXPECT_LT(sum / count, 6.0) << c.name;
+        EXPECT_LE(worst, 40) << c.name;
+    }
+}
+
+TEST(PointBodyRendererGL, AMovingBodyShowsAChangeOfHoldOrStateAtOnce)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    PointBodyFrame frame = frameFor(PointState::running(), 40);
+    const QImage first = renderer.movingImage(frame);
+    ASSERT_FALSE(first.isNull());
+    // Asked again for the very same frame, the picture is the one already made.
+    EXPECT_EQ(renderer.movingImage(frame).cacheKey(), first.cacheKey());
+
+    // However soon it comes, a press that drains the glass is drawn, and so is a new state.
+    PointBodyFrame held = frame;
+    held.hold = 0.6f;
+    const QImage drained = renderer.movingImage(held);
+    EXPECT_NE(drained.cacheKey(), first.cacheKey());
+    EXPECT_EQ(drained, renderer.image(held));
+    const PointBodyFrame stopped = frameFor(PointState::stopped(), 40);
+    EXPECT_EQ(renderer.movingImage(stopped), renderer.image(stopped));
+    EXPECT_NE(renderer.movingImage(stopped), first);
 }

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# What the shown point costs: starts the launcher with the demo engine under its own X server and
+# private home, shows the main window's company in each state in turn and prints the launcher's own
+# CPU share (its threads only; the engine runs are child processes and are not counted), the part of
+# it spent in the software renderer's threads, and its resident memory.
+#
+#   bench/point-cost.sh [build folder] [seconds per state]
+#
+# APPEARANCE=light shows the light appearance; SHOTS=<folder> keeps a screenshot of each state.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+seconds=${2:-12}
+settle=${SETTLE_SECONDS:-4}
+app_bin=$build/bin/quorvane
+engine=$build/share/quorvane/engine/bin.js
+[[ -x $app_bin && -f $engine ]] || { echo "build $build first (quorvane, quorvane_demo_engine)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+app=""
+cleanup() {
+    [[ -n $app ]] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null || true
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.local/state \
+       XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb QUORVANE_ENGINE=$engine
+if [[ ${APPEARANCE:-dark} == light ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/Quorvane"
+    printf '[General]\nlauncherAppearance=light\n' >"$XDG_CONFIG_HOME/Quorvane/Quorvane.conf"
+fi
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+demo() { node "$engine" "$@" >/dev/null; }
+tick=$(getconf CLK_TCK)
+# utime + stime of the process's own threads, in clock ticks.
+ticks() { sed 's/^.*) //' "/proc/$app/stat" | awk '{print $12 + $13}'; }
+renderer_ticks() {
+    local sum=0 t
+    for t in /proc/"$app"/task/*; do
+        if grep -q '^llvmpipe\|^softpipe' "$t/comm" 2>/dev/null; then
+            sum=$((sum + $(sed 's/^.*) //' "$t/stat" | awk '{print $12 + $13}')))
+        fi
+    done
+    echo "$sum"
+}
+rss_mb() { awk '/^VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$app/status"; }
+
+printf '%-26s %10s %14s %8s\n' "shown" "CPU %" "renderer %" "RSS MB"
+measure() {
+    sleep "$settle"
+    if [[ -n ${SHOTS:-} ]]; then
+        mkdir -p "$SHOTS"; import -window root "$SHOTS/${1// /-}.png" 2>/dev/null || true
+    fi
+    local a r b s
+    a=$(ticks); r=$(renderer_ticks)
+    sleep "$seconds"
+    b=$(ticks); s=$(renderer_ticks)
+    printf '%-26s %10s %14s %8s\n' "$1" \
+        "$(awk -v d=$((b - a)) -v t="$tick" -v w="$seconds" 'BEGIN {printf "%.1f", 100 * d / t / w}')" \
+        "$(awk -v d=$((s - r)) -v t="$tick" -v w="$seconds" 'BEGIN {printf "%.1f", 100 * d / t / w}')" \
+        "$(rss_mb)"
+}
+
+# The demo's state is made before the launcher starts; Demo Bakery runs and is shown first.
+demo status
+"$app_bin" >"$work/app.log" 2>&1 &
+app=$!
+sleep 3
+measure "a running company"
+
+demo stop demo-bakery
+QUORVANE_DEMO_STEP_MS=600000 demo start demo-bakery
+measure "a starting company"
+
+demo stop demo-bakery
+measure "a stopped company"
+
+# A failed last start, as the demo keeps it for Demo Garden Centre.
+node -e '
+const fs = require("fs"), path = require("path");
+const file = path.join(process.env.XDG_STATE_HOME, "quorvane-demo", "state.json");
+const state = JSON.parse(fs.readFileSync(file, "utf8"));
+const bakery = state.companies.find((c) => c.id === "demo-bakery");
+const failed = state.companies.find((c) => c.phase === "problem");
+Object.assign(bakery, { phase: failed.phase, problem: failed.problem, start: null });
+fs.writeFileSync(file, JSON.stringify(state));'
+measure "a failed company"
+
+for w in $(xdotool search --all --onlyvisible --pid "$app" --name . 2>/dev/null); do
+    xdotool windowunmap "$w" 2>/dev/null || true
+done
+measure "window hidden (tray only)"
