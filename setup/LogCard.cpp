@@ -1,5 +1,7 @@
 #include "LogCard.h"
 
+#include "TextLink.h"
+
 #include "Clipboard.h"
 #include "FileReveal.h"
 #include "Ink.h"
@@ -66,9 +68,9 @@ LogCard::LogCard(Store& store, Company company, std::optional<qreal> height, QWi
     row->setSpacing(10);
     row->addWidget(new InkText(QStringLiteral("Log of this Mac"), lookFont(13, Weight::semibold), Ink::primary));
     row->addStretch(1);
-    auto* copyButton = new LinkStyleButton(QStringLiteral("Copy"), 12);
+    auto* copyButton = new TextLink(QStringLiteral("Copy"), 12);
     copyButton->setObjectName(QStringLiteral("copy"));
-    auto* revealButton = new LinkStyleButton(QStringLiteral("Show in Finder"), 12);
+    auto* revealButton = new TextLink(QStringLiteral("Show in Finder"), 12);
     revealButton->setObjectName(QStringLiteral("reveal"));
     row->addWidget(copyButton);
     row->addWidget(revealButton);

@@ -10,7 +10,7 @@
 #include "Ink.h"
 #include "LookFont.h"
 #include "SchemeHandlers.h"
-#include "SetupLink.h"
+#include "TextLink.h"
 #include "ProgressSpinner.h"
 #include "SetupText.h"
 #include "SymbolView.h"
@@ -79,7 +79,7 @@ QCoro::Task<> installNode(std::function<void()> recheck)
 
 SetupChecks::SetupChecks(std::function<void()> recheck, QWidget* parent)
     : QWidget(parent), recheck_(std::move(recheck)), card_(new CardStyle), rows_(new QVBoxLayout(card_)),
-      again_(new SetupLink(QStringLiteral("Check Again"), 12))
+      again_(new TextLink(QStringLiteral("Check Again"), 12))
 {
     card_->setParent(this);
     again_->setParent(this);

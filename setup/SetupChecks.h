@@ -12,7 +12,7 @@
 class CardStyle;
 class QAbstractButton;
 class QVBoxLayout;
-class SetupLink;
+class TextLink;
 
 // The checks of this computer in a card, one row each, with a fix button for every check that
 // names a fix word (whatever its `ok`), and "Check Again" under the card. While there are no
@@ -58,5 +58,5 @@ private:
     bool built_ = false;
     CardStyle* card_;
     QVBoxLayout* rows_;
-    SetupLink* again_;
+    TextLink* again_;
 };

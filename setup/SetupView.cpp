@@ -7,7 +7,7 @@
 #include "Ink.h"
 #include "LookFont.h"
 #include "SetupChecks.h"
-#include "SetupLink.h"
+#include "TextLink.h"
 #include "ProgressSpinner.h"
 #include "SetupText.h"
 #include "Store.h"
@@ -153,14 +153,14 @@ SetupView::SetupView(Store& store, QWidget* parent)
       title_(new SetupText(QString(), 24, Weight::semibold, Ink::primary)),
       subtitle_(new SetupText(QString(), 13, Weight::regular, Ink::secondary)),
       companyBody_(new QWidget), addressField_(new QLineEdit),
-      folderLink_(new SetupLink(QStringLiteral("Use a Folder on This Mac…"), 12)),
+      folderLink_(new TextLink(QStringLiteral("Use a Folder on This Mac…"), 12)),
       folderLine_(new SetupText(QString(), 12, Weight::regular, Ink::secondary)),
       checksView_(new SetupChecks([self = QPointer<SetupView>(this)] {
           if (self)
               self->recheck();
       })),
       progressView_(new ProgressList), failedText_(new SetupText(QString(), 12, Weight::regular, Ink::red)),
-      logLink_(new SetupLink(QStringLiteral("Show Installation Log"), 12)), logBox_(new QPlainTextEdit),
+      logLink_(new TextLink(QStringLiteral("Show Installation Log"), 12)), logBox_(new QPlainTextEdit),
       back_(new Capsule6(QStringLiteral("Go Back"))), spinner_(new ProgressSpinner(16)),
       main_(new Capsule6(QStringLiteral("Continue"), Capsule6::Kind::solid())),
       done_(new Capsule6(QStringLiteral("Done")))
@@ -607,7 +607,7 @@ void SetupView::pressDefault()
 {
     // A link reached with Tab is followed; otherwise "Done" where it stands alone, else the main
     // button.
-    if (auto* link = qobject_cast<SetupLink*>(focusWidget()); link && link->isVisible() && link->isEnabled()) {
+    if (auto* link = qobject_cast<TextLink*>(focusWidget()); link && link->isVisible() && link->isEnabled()) {
         link->click();
         return;
     }

@@ -20,7 +20,7 @@ class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
 class SetupChecks;
-class SetupLink;
+class TextLink;
 class ProgressSpinner;
 class SetupText;
 class Store;
@@ -123,7 +123,7 @@ private:
     SetupText* subtitle_;
     QWidget* companyBody_;
     QLineEdit* addressField_;
-    SetupLink* folderLink_;
+    TextLink* folderLink_;
     SetupText* folderLine_;
     QWidget* checksBody_;
     SetupChecks* checksView_;
@@ -132,7 +132,7 @@ private:
     QWidget* failedBox_;
     SetupText* failedText_;
     QWidget* logLinkBox_;
-    SetupLink* logLink_;
+    TextLink* logLink_;
     QWidget* logBoxHolder_;
     QPlainTextEdit* logBox_;
     Capsule6* back_;

@@ -96,56 +96,6 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
     painter.restore();
 }
 
-LinkStyleButton::LinkStyleButton(const QString& text, qreal fontSize, QWidget* parent) : QAbstractButton(parent)
-{
-    // Draws its own focus ring; the application-wide one stays off it.
-    setProperty("ownFocusRing", true);
-    setText(text);
-    setFont(lookFont(fontSize));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize LinkStyleButton::sizeHint() const
-{
-    const QFontMetricsF m(font());
-    return QSize(int(std::ceil(m.horizontalAdvance(text()))) + 8, int(std::ceil(m.height())) + 6);
-}
-
-void LinkStyleButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QColor ink = Ink::link.color();
-    if (!isEnabled())
-        ink = Ink::tertiary.color();
-    else if (isDown())
-        ink.setAlphaF(0.6);
-    QFont f = font();
-    f.setUnderline(hover_ && isEnabled());
-    p.setFont(f);
-    p.setPen(ink);
-    p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus())
-        paintFocusRing(p, rect(), 5);
-}
-
-void LinkStyleButton::enterEvent(QEnterEvent* event)
-{
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LinkStyleButton::leaveEvent(QEvent* event)
-{
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 namespace {
 
 constexpr QSize switchSize(38, 22);

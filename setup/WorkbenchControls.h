@@ -40,24 +40,6 @@ private:
     std::optional<Qt::TextElideMode> elide_;
 };
 
-// A button drawn as a link: its title in the link colour, underlined while the pointer is on it.
-class LinkStyleButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit LinkStyleButton(const QString& text, qreal fontSize = 12, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool hover_ = false;
-};
-
 // An on/off switch: a capsule track with a round knob. Its text is not drawn; it names the
 // switch for assistive technology.
 class ToggleSwitch : public QAbstractButton {

@@ -2,7 +2,6 @@
 add_library(quorvane_setup_view STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/ProgressList.h ${CMAKE_CURRENT_SOURCE_DIR}/ProgressList.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SetupChecks.h ${CMAKE_CURRENT_SOURCE_DIR}/SetupChecks.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SetupLink.h ${CMAKE_CURRENT_SOURCE_DIR}/SetupLink.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SetupText.h ${CMAKE_CURRENT_SOURCE_DIR}/SetupText.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SetupView.h ${CMAKE_CURRENT_SOURCE_DIR}/SetupView.cpp)
 target_include_directories(quorvane_setup_view PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -2,12 +2,12 @@
 
 #include <QAbstractButton>
 
-// The setup window's link-style button: its title in the link colour, underlined under the
+// A link-style button: its title in the link colour, underlined under the
 // pointer, with a focus ring when reached by the keyboard.
-class SetupLink : public QAbstractButton {
+class TextLink : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit SetupLink(const QString& text, qreal size = 12, QWidget* parent = nullptr);
+    explicit TextLink(const QString& text, qreal size = 12, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

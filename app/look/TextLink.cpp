@@ -1,4 +1,4 @@
-#include "SetupLink.h"
+#include "TextLink.h"
 
 #include "Ink.h"
 #include "LookFont.h"
@@ -14,7 +14,7 @@ constexpr int ringRoom = 3;
 
 }
 
-SetupLink::SetupLink(const QString& text, qreal size, QWidget* parent) : QAbstractButton(parent)
+TextLink::TextLink(const QString& text, qreal size, QWidget* parent) : QAbstractButton(parent)
 {
     // Draws its own focus ring; the application-wide one stays off it.
     setProperty("ownFocusRing", true);
@@ -26,13 +26,13 @@ SetupLink::SetupLink(const QString& text, qreal size, QWidget* parent) : QAbstra
     connect(Ink::signal(), &InkSignal::changed, this, qOverload<>(&QWidget::update));
 }
 
-QSize SetupLink::sizeHint() const
+QSize TextLink::sizeHint() const
 {
     const QFontMetricsF fm(font());
     return {int(std::ceil(fm.horizontalAdvance(text()))) + 2 * ringRoom, int(std::ceil(fm.height())) + 2 * ringRoom};
 }
 
-void SetupLink::paintEvent(QPaintEvent*)
+void TextLink::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -58,21 +58,21 @@ void SetupLink::paintEvent(QPaintEvent*)
     }
 }
 
-void SetupLink::enterEvent(QEnterEvent* event)
+void TextLink::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void SetupLink::leaveEvent(QEvent* event)
+void TextLink::leaveEvent(QEvent* event)
 {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void SetupLink::keyPressEvent(QKeyEvent* event)
+void TextLink::keyPressEvent(QKeyEvent* event)
 {
     // Return on a focused link follows it, as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
