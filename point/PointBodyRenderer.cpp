@@ -120,8 +120,13 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const QOpenGLContext& context
 PointBodyRenderer& PointBodyRenderer::shared()
 {
     // Made once and never destroyed: its GL objects must not outlive the platform at exit.
-    static PointBodyRenderer* renderer = new PointBodyRenderer;
+    static PointBodyRenderer* renderer = new PointBodyRenderer(nullptr);
     return *renderer;
+}
+
+std::unique_ptr<PointBodyRenderer> PointBodyRenderer::forThisThread(QOffscreenSurface* surface)
+{
+    return std::unique_ptr<PointBodyRenderer>(new PointBodyRenderer(surface));
 }
 
 void PointBodyRenderer::limitSoftwareThreads()
@@ -130,15 +135,20 @@ void PointBodyRenderer::limitSoftwareThreads()
         qputenv("LP_NUM_THREADS", softwareThreads);
 }
 
-PointBodyRenderer::PointBodyRenderer()
+PointBodyRenderer::PointBodyRenderer(QOffscreenSurface* surface)
 {
     if (!QCoreApplication::instance())
         return;
     limitSoftwareThreads();
-    m_surface = std::make_unique<QOffscreenSurface>();
-    m_surface->create();
+    if (surface) {
+        m_surface = surface;
+    } else {
+        m_ownSurface = std::make_unique<QOffscreenSurface>();
+        m_ownSurface->create();
+        m_surface = m_ownSurface.get();
+    }
     m_context = std::make_unique<QOpenGLContext>();
-    if (!m_surface->isValid() || !m_context->create() || !m_context->makeCurrent(m_surface.get())) {
+    if (!m_surface->isValid() || !m_context->create() || !m_context->makeCurrent(m_surface)) {
         giveUp();
         return;
     }
@@ -214,7 +224,7 @@ QImage PointBodyRenderer::image(const PointBodyFrame& frame)
         return {};
     if (!m_lastImage.isNull() && frame == m_lastFrame)
         return m_lastImage;
-    if (!m_context->isValid() || !m_context->makeCurrent(m_surface.get())) {
+    if (!m_context->isValid() || !m_context->makeCurrent(m_surface)) {
         // A lost context does not come back; from now on the fallback body is drawn.
         giveUp();
         return {};

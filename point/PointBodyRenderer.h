@@ -55,16 +55,21 @@ public:
     // Call it on the main thread.
     static void warm(std::function<void()> completion);
 
+    // A renderer of its own for the calling thread, drawing on `surface`, which must be made on
+    // the main thread and outlive the renderer. The renderer is used and destroyed on that thread.
+    static std::unique_ptr<PointBodyRenderer> forThisThread(QOffscreenSurface* surface);
+
     PointBodyRenderer(const PointBodyRenderer&) = delete;
     PointBodyRenderer& operator=(const PointBodyRenderer&) = delete;
+    ~PointBodyRenderer();
 
 private:
-    PointBodyRenderer();
-    ~PointBodyRenderer();
+    explicit PointBodyRenderer(QOffscreenSurface* surface);
     QOpenGLFramebufferObject* target(int side);
     void giveUp();
 
-    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOffscreenSurface> m_ownSurface;
+    QOffscreenSurface* m_surface = nullptr;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     std::unique_ptr<QOpenGLVertexArrayObject> m_vao;

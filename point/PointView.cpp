@@ -2,6 +2,7 @@
 
 #include "PointBodyFrame.h"
 #include "PointBodyRenderer.h"
+#include "PointBodyThread.h"
 #include "PointFrameDrawing.h"
 #include "PointMiniImages.h"
 #include "PointReduceMotion.h"
@@ -323,9 +324,31 @@ void PointView::paintOrb(QPainter& painter)
     const double scale = renderer.bodyScale(devicePixelRatioF(), true);
     const PointBodyLayout body
         = pointBodyFrame(v, colors, geometry, lightLook, pointBodyFittedScale(v, geometry, scale));
-    const QImage image = renderer.movingImage(body.frame);
+    const QImage image = movingBody(body.frame);
     const double breath = m_timelineRunning ? pointCueBreath(v) : 1.0;
     drawPointFrame(painter, geometry, v, colors, lightLook, false, false, breath, image, body.rect);
+}
+
+QImage PointView::movingBody(const PointBodyFrame& frame)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    // With a graphics processor the frame is quick; on the software renderer it is shaded beside
+    // the main thread and the newest finished body is shown meanwhile.
+    if (!renderer.software())
+        return renderer.movingImage(frame);
+    PointBodyThread& thread = PointBodyThread::shared();
+    if (!m_bodyThreadWatched) {
+        m_bodyThreadWatched = true;
+        connect(&thread, &PointBodyThread::finished, this, [this]() {
+            // A running timeline paints the newest body at its next frame anyway.
+            if (m_awaitingBody && !m_timelineRunning)
+                update();
+        });
+    }
+    thread.request(frame);
+    m_awaitingBody = thread.newestFrame() != frame;
+    // Until the worker has drawn once (or when it cannot), the body is drawn here.
+    return thread.newest().isNull() ? renderer.movingImage(frame) : thread.newest();
 }
 
 void PointView::paintMini(QPainter& painter)

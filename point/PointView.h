@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct PointBodyFrame;
+
 class PointVisibilityProbe;
 class QTimer;
 class QVariantAnimation;
@@ -68,6 +70,7 @@ private:
     void paintOrb(QPainter& painter);
     void paintMini(QPainter& painter);
     QImage orbStill();
+    QImage movingBody(const PointBodyFrame& frame);
 
     PointState m_state;
     QColor m_accent;
@@ -93,4 +96,8 @@ private:
     QImage m_lastStill;
     QImage m_fadingStill;
     QVariantAnimation* m_fade = nullptr;
+
+    // Whether the shown body is older than the one asked of the body thread.
+    bool m_bodyThreadWatched = false;
+    bool m_awaitingBody = false;
 };

@@ -14,6 +14,8 @@ list(APPEND POINT_DRAW_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyFrame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRenderer.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRenderer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyThread.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyThread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointGlow.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointGlow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointShadowLayer.h

@@ -4,7 +4,8 @@
 
 add_executable(point_draw_gl_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRendererGLTests.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/PointViewGLTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointViewGLTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyThreadGLTests.cpp)
 target_link_libraries(point_draw_gl_tests PRIVATE quorvane_point GTest::gtest GTest::gmock
   quorvane_test_support)
 add_test(NAME point_draw_gl_tests
@@ -21,6 +22,7 @@ add_executable(point_draw_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/FakeSwitchClock.h
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyFrameTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyRendererTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PointBodyThreadTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointGlowTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointFrontTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PointViewTests.cpp
