@@ -29,6 +29,9 @@ constexpr double softwareBodyFraction = 0.5;
 // at rest, whose embers move a pixel or two a second.
 constexpr qint64 lively_ms = 66;
 constexpr qint64 resting_ms = 400;
+// Past this side a software body takes over about 8 ms on two threads (120 pixels: 4–6 ms,
+// 238 pixels: 16–19 ms), and a second context's memory is worth paying to keep frames on time.
+constexpr int slowSide = 160;
 
 qint64 monotonicMs()
 {
@@ -183,6 +186,11 @@ double PointBodyRenderer::bodyScale(double devicePixelRatio, bool big) const
 {
     const double device = devicePixelRatio > 0 ? devicePixelRatio : 1;
     return big && m_software ? device * softwareBodyFraction : device;
+}
+
+bool PointBodyRenderer::slowAt(int side) const
+{
+    return m_software && side > slowSide;
 }
 
 QImage PointBodyRenderer::movingImage(const PointBodyFrame& frame)

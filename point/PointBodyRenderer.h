@@ -43,6 +43,11 @@ public:
     // Whether the context runs on the processor (Mesa's llvmpipe or softpipe).
     bool software() const { return m_software; }
 
+    // Whether a moving body of `side` pixels is slow enough here to be shaded beside the main
+    // thread: on a software renderer, past about half a frame's time (which a body at half the
+    // shown size on a 1× screen stays under; on a 2× screen it takes a frame or more).
+    bool slowAt(int side) const;
+
     // Caps the software renderer's threads unless LP_NUM_THREADS is set already. It has effect only
     // before the process makes its first GL context, so the program calls it first thing.
     static void limitSoftwareThreads();

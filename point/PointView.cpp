@@ -332,9 +332,9 @@ void PointView::paintOrb(QPainter& painter)
 QImage PointView::movingBody(const PointBodyFrame& frame)
 {
     PointBodyRenderer& renderer = PointBodyRenderer::shared();
-    // With a graphics processor the frame is quick; on the software renderer it is shaded beside
-    // the main thread and the newest finished body is shown meanwhile.
-    if (!renderer.software())
+    // A quick frame is drawn here; a slow one is shaded beside the main thread and the newest
+    // finished body is shown meanwhile.
+    if (!renderer.slowAt(frame.side))
         return renderer.movingImage(frame);
     PointBodyThread& thread = PointBodyThread::shared();
     if (!m_bodyThreadWatched) {

@@ -34,3 +34,14 @@ TEST(PointBodyThreadGL, DrawsOnItsOwnContextTheSamePictureAsTheMainThread)
         EXPECT_EQ(thread.newest(), here);
     }
 }
+
+TEST(PointBodyThreadGL, OnlyALargeBodyOfASoftwareRendererGoesToTheThread)
+{
+    PointBodyRenderer& renderer = PointBodyRenderer::shared();
+    ASSERT_TRUE(renderer.available());
+    // Under Xvfb the context is Mesa's software renderer: the big orb's body at half size on a 1×
+    // screen stays on the main thread, at a 2× screen's size it does not.
+    ASSERT_TRUE(renderer.software());
+    EXPECT_FALSE(renderer.slowAt(120));
+    EXPECT_TRUE(renderer.slowAt(238));
+}
