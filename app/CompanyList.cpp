@@ -137,8 +137,12 @@ void CompanyList::refresh()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 600;
     const int room = std::max(4 * step, screenHeight - roomAround);
-    canvas_->setFixedSize(panelWidth - 2 * inset, full);
-    area_->setFixedSize(panelWidth - 2 * inset, std::min(full, room));
+    const int width = panelWidth - 2 * inset;
+    const int shown = std::min(full, room);
+    // A scrolling list keeps its rows clear of the scroll bar.
+    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
+    canvas_->setFixedSize(width - bar, full);
+    area_->setFixedSize(width, shown);
     area_->setVisible(full > 0);
     placeRows();
     all_->setVisible(companies.size() >= 2);

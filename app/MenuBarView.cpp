@@ -91,8 +91,11 @@ void MenuBarView::refresh()
     const int count = int(order_.size());
     const int full = count == 0 ? 0 : count * rowHeight + (count - 1) * rowSpacing;
     const int width = panelWidth - 2 * padding;
-    canvas_->setFixedSize(width, full);
-    area_->setFixedSize(width, std::min(full, visibleHeight()));
+    const int shown = std::min(full, visibleHeight());
+    // A scrolling list keeps its rows clear of the scroll bar.
+    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
+    canvas_->setFixedSize(width - bar, full);
+    area_->setFixedSize(width, shown);
     area_->setVisible(count > 0);
     placeRows();
     empty_->setVisible(companies.empty());
