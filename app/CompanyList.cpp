@@ -94,8 +94,9 @@ CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void
     area_->setWidgetResizable(false);
     area_->viewport()->setAutoFillBackground(false);
     canvas_ = new QWidget;
-    canvas_->setAutoFillBackground(false);
     area_->setWidget(canvas_);
+    // The area takes the panel's ground; setWidget() would fill it with the window's.
+    canvas_->setAutoFillBackground(false);
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CompanyList::placeRows);
     column->addWidget(area_);
     column->addWidget(new PanelDivider(this));

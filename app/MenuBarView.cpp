@@ -40,8 +40,9 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
     area_->setWidgetResizable(false);
     area_->viewport()->setAutoFillBackground(false);
     canvas_ = new QWidget;
-    canvas_->setAutoFillBackground(false);
     area_->setWidget(canvas_);
+    // The area takes the panel's ground; setWidget() would fill it with the window's.
+    canvas_->setAutoFillBackground(false);
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MenuBarView::placeRows);
     column->addWidget(area_);
 
