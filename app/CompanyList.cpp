@@ -5,7 +5,6 @@
 #include "CompanyColors.h"
 #include "Ink.h"
 #include "InkLabel.h"
-#include "KeyedRows.h"
 #include "LookFont.h"
 #include "PanelDivider.h"
 #include "PanelRow.h"
@@ -15,7 +14,11 @@
 #include "Store.h"
 #include "SymbolView.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +27,8 @@ constexpr int panelWidth = 352;
 constexpr int inset = 5;
 constexpr qreal companyRowHeight = 44;
 constexpr double pointSide = 36;
+// Room kept on the screen for the title bar above the list and the rows below it.
+constexpr int roomAround = 200;
 
 } // namespace
 
@@ -83,10 +88,17 @@ CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
-    rows_ = new QVBoxLayout;
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
-    column->addLayout(rows_);
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setWidgetResizable(false);
+    area_->viewport()->setAutoFillBackground(false);
+    canvas_ = new QWidget;
+    area_->setWidget(canvas_);
+    // The area takes the panel's ground; setWidget() would fill it with the window's.
+    canvas_->setAutoFillBackground(false);
+    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CompanyList::placeRows);
+    column->addWidget(area_);
     column->addWidget(new PanelDivider(this));
 
     add_ = new PanelRow(QStringLiteral("Add a company..."), 26, this);
@@ -117,26 +129,60 @@ CompanyList::~CompanyList() = default;
 void CompanyList::refresh()
 {
     const std::vector<Company>& companies = store_.companies();
-    const Company* current = store_.current();
-    const bool showingAll = store_.showingAll();
-
-    QStringList order;
-    std::map<QString, Row*> kept;
-    for (const Company& company : companies) {
-        order << company.id;
-        Row* row = takeRow(byId_, company.id);
-        if (!row) {
-            row = new Row(this);
-            const QString id = company.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
-        }
-        const bool checked = current && current->id == company.id && !showingAll;
-        row->set(company, store_.presence(company), checked);
-        kept[company.id] = row;
-    }
-    settleRows(rows_, byId_, std::move(kept), order_, order);
+    order_.clear();
+    order_.reserve(qsizetype(companies.size()));
+    for (const Company& company : companies)
+        order_ << company.id;
+    const int step = int(companyRowHeight);
+    const int full = int(order_.size()) * step;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 600;
+    const int room = std::max(4 * step, screenHeight - roomAround);
+    const int width = panelWidth - 2 * inset;
+    const int shown = std::min(full, room);
+    // A scrolling list keeps its rows clear of the scroll bar.
+    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
+    canvas_->setFixedSize(width - bar, full);
+    area_->setFixedSize(width, shown);
+    area_->setVisible(full > 0);
+    placeRows();
     all_->setVisible(companies.size() >= 2);
     adjustSize();
+}
+
+void CompanyList::placeRows()
+{
+    const Company* current = store_.current();
+    const bool showingAll = store_.showingAll();
+    const int step = int(companyRowHeight);
+    const int top = area_->verticalScrollBar()->value();
+    const int first = std::max(0, top / step);
+    const int last = std::min(int(order_.size()) - 1, (top + area_->height()) / step);
+
+    std::map<QString, Row*> kept;
+    for (int i = first; i <= last; ++i) {
+        const QString& id = order_[i];
+        const Company* company = store_.listedCompany(id);
+        if (!company)
+            continue;
+        Row* row = nullptr;
+        if (const auto it = byId_.find(id); it != byId_.end()) {
+            row = it->second;
+            byId_.erase(it);
+        } else {
+            row = new Row(canvas_);
+            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
+        }
+        const bool checked = current && current->id == company->id && !showingAll;
+        row->set(*company, store_.presence(*company), checked);
+        row->setGeometry(0, i * step, canvas_->width(), step);
+        row->show();
+        kept[id] = row;
+    }
+    // Rows out of sight, or of companies gone, are given back.
+    for (auto& [id, row] : byId_)
+        delete row;
+    byId_ = std::move(kept);
 }
 
 void CompanyList::choose(const QString& companyId)
@@ -150,7 +196,8 @@ QStringList CompanyList::rowNames() const
 {
     QStringList names;
     for (const QString& id : order_)
-        names << byId_.at(id)->accessibleName();
+        if (const auto it = byId_.find(id); it != byId_.end())
+            names << it->second->accessibleName();
     return names;
 }
 

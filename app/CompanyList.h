@@ -9,13 +9,14 @@
 #include <map>
 
 class PanelRow;
-class QVBoxLayout;
+class QScrollArea;
 class Store;
 
 // The company switcher under the main window's title: one row per company with its point, name
 // and state word, a checkmark on the one shown, then "Add a company..." and, with two or more
 // companies, "All companies". Every row closes the panel as it acts. Rows follow the store in
-// place.
+// place, built only for the companies in sight: past what the screen holds the rows scroll, and
+// those that scroll away are given back.
 class CompanyList : public FloatingPanel {
     Q_OBJECT
 public:
@@ -34,17 +35,22 @@ public:
     bool checkmarkShown(const QString& companyId) const;
     PanelRow* addRow() const { return add_; }
     PanelRow* allRow() const;
+    QScrollArea* rowArea() const { return area_; }
 
 private:
     class Row;
 
     void choose(const QString& companyId);
+    // Builds the rows in sight, moves the kept ones to their places and drops the rest.
+    void placeRows();
 
     Store& store_;
     OpenWindow openWindow_;
     std::function<void()> close_;
-    QVBoxLayout* rows_;
+    QScrollArea* area_;
+    QWidget* canvas_;
     std::map<QString, Row*> byId_;
+    // Every company's id from the top, built or not.
     QStringList order_;
     PanelRow* add_;
     PanelRow* all_;

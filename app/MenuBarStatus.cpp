@@ -49,6 +49,7 @@ MenuBarStatus::MenuBarStatus(Store& store, std::function<void()> openMain, std::
     tray_->setToolTip(QStringLiteral("Quorvane"));
     menu_ = new QMenu;
     connect(menu_, &QMenu::aboutToShow, this, &MenuBarStatus::fillMenu);
+    connect(menu_, &QMenu::triggered, this, &MenuBarStatus::menuChosen);
     tray_->setContextMenu(menu_);
 
     panel_ = new MenuBarPanelWindow;
@@ -191,64 +192,76 @@ void MenuBarStatus::fillMenu()
 {
     using Act = MenuLine::Act;
     const std::vector<MenuLine> lines = menuLines(store_);
-    menu_->clear();
-    for (const MenuLine& line : lines) {
-        if (line.act == Act::separator) {
-            menu_->addSeparator();
+    // Lines change in place: a status of many companies touches only the lines that differ.
+    const QList<QAction*> shown = menu_->actions();
+    bool same = shown.size() == qsizetype(lines.size());
+    for (size_t i = 0; same && i < lines.size(); ++i)
+        same = shown[qsizetype(i)]->isSeparator() == (lines[i].act == Act::separator);
+    if (!same) {
+        menu_->clear();
+        for (const MenuLine& line : lines) {
+            if (line.act == Act::separator)
+                menu_->addSeparator();
+            else
+                menu_->addAction(QString());
+        }
+    }
+    const QList<QAction*> actions = menu_->actions();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const MenuLine& line = lines[i];
+        if (line.act == Act::separator)
             continue;
-        }
-        QAction* action = menu_->addAction(line.text);
-        const QString id = line.companyId;
-        switch (line.act) {
-        case Act::none:
-            action->setEnabled(false);
-            break;
-        case Act::show:
-            connect(action, &QAction::triggered, this, [this, id] { view_->showMain(id); });
-            break;
-        // The company as the store knows it when the line is chosen.
-        case Act::stop:
-            connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = store_.listedCompany(id))
-                    store_.stop(*company);
-            });
-            break;
-        case Act::start:
-            connect(action, &QAction::triggered, this, [this, id] {
-                if (const Company* company = store_.listedCompany(id))
-                    store_.startPressed(*company);
-            });
-            break;
-        case Act::open:
-            connect(action, &QAction::triggered, this, [this] { view_->showMain(std::nullopt); });
-            break;
-        case Act::quit:
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-            connect(action, &QAction::triggered, this, [this] {
-                if (quit_)
-                    quit_();
-            });
-            break;
-        case Act::separator:
-            break;
-        }
+        QAction* action = actions[qsizetype(i)];
+        if (action->text() != line.text)
+            action->setText(line.text);
+        if (action->isEnabled() != (line.act != Act::none))
+            action->setEnabled(line.act != Act::none);
+        action->setData(QStringList{QString::number(int(line.act)), line.companyId});
+        const QKeySequence key = line.act == Act::quit ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence();
+        if (action->shortcut() != key)
+            action->setShortcut(key);
+    }
+}
+
+void MenuBarStatus::menuChosen(QAction* action)
+{
+    using Act = MenuLine::Act;
+    const QStringList data = action->data().toStringList();
+    if (data.size() != 2)
+        return;
+    const auto act = Act(data[0].toInt());
+    const QString id = data[1];
+    switch (act) {
+    case Act::show:
+        view_->showMain(id);
+        break;
+    // The company as the store knows it when the line is chosen.
+    case Act::stop:
+        if (const Company* company = store_.listedCompany(id))
+            store_.stop(*company);
+        break;
+    case Act::start:
+        if (const Company* company = store_.listedCompany(id))
+            store_.startPressed(*company);
+        break;
+    case Act::open:
+        view_->showMain(std::nullopt);
+        break;
+    case Act::quit:
+        if (quit_)
+            quit_();
+        break;
+    case Act::none:
+    case Act::separator:
+        break;
     }
 }
 
 void MenuBarStatus::followMenu()
 {
     // Trays that draw the menu themselves may not ask before they show it: it follows the store,
-    // made again only when a line changes and never while it is open.
+    // changed only where a line changes and never while it is open.
     if (menu_->isVisible())
         return;
-    const std::vector<MenuLine> lines = menuLines(store_);
-    QStringList shown;
-    for (QAction* action : menu_->actions())
-        shown << (action->isSeparator() ? QString() : action->text() + (action->isEnabled() ? "+" : "-"));
-    QStringList wanted;
-    for (const MenuLine& line : lines)
-        wanted << (line.act == MenuLine::Act::separator ? QString()
-                                                        : line.text + (line.act == MenuLine::Act::none ? "-" : "+"));
-    if (shown != wanted)
-        fillMenu();
+    fillMenu();
 }

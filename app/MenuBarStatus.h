@@ -10,6 +10,7 @@
 
 class MenuBarPanelWindow;
 class MenuBarView;
+class QAction;
 class QMenu;
 class Store;
 
@@ -47,6 +48,7 @@ public:
 private:
     void refresh();
     void followMenu();
+    void menuChosen(QAction* action);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void followScheme(DesktopColorScheme::Scheme scheme);
 

@@ -2,15 +2,18 @@
 
 #include "Ink.h"
 #include "InkLabel.h"
-#include "KeyedRows.h"
 #include "LookFont.h"
 #include "MenuCompanyRow.h"
 #include "PanelDivider.h"
 #include "PanelRow.h"
 #include "Store.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -19,6 +22,8 @@ namespace {
 
 constexpr int padding = 6;
 constexpr int spacing = 2;
+// Room the panel keeps on the screen for its padding, divider and the two buttons below the list.
+constexpr int roomBelow = 120;
 
 } // namespace
 
@@ -29,10 +34,17 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
-    rows_ = new QVBoxLayout;
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(spacing);
-    column->addLayout(rows_);
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setWidgetResizable(false);
+    area_->viewport()->setAutoFillBackground(false);
+    canvas_ = new QWidget;
+    area_->setWidget(canvas_);
+    // The area takes the panel's ground; setWidget() would fill it with the window's.
+    canvas_->setAutoFillBackground(false);
+    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MenuBarView::placeRows);
+    column->addWidget(area_);
 
     empty_ = new InkLabel(QStringLiteral("No company on this computer yet."), lookFont(13), Ink::secondary, this);
     empty_->setContentsMargins(8, 8, 8, 8);
@@ -73,22 +85,65 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
 void MenuBarView::refresh()
 {
     const std::vector<Company>& companies = store_.companies();
-    std::vector<QString> order;
-    std::map<QString, MenuCompanyRow*> kept;
-    for (const Company& company : companies) {
-        order.push_back(company.id);
-        MenuCompanyRow* row = takeRow(byId_, company.id);
-        if (row)
-            row->setCompany(company);
-        else
-            row = new MenuCompanyRow(store_, company, [this](const std::optional<QString>& id) { showMain(id); }, this);
-        kept[company.id] = row;
-    }
-    settleRows(rows_, byId_, std::move(kept), order_, order);
+    order_.clear();
+    order_.reserve(companies.size());
+    for (const Company& company : companies)
+        order_.push_back(company.id);
+    const int count = int(order_.size());
+    const int full = count == 0 ? 0 : count * rowHeight + (count - 1) * rowSpacing;
+    const int width = panelWidth - 2 * padding;
+    const int shown = std::min(full, visibleHeight());
+    // A scrolling list keeps its rows clear of the scroll bar.
+    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
+    canvas_->setFixedSize(width - bar, full);
+    area_->setFixedSize(width, shown);
+    area_->setVisible(count > 0);
+    placeRows();
     empty_->setVisible(companies.empty());
     adjustSize();
     if (QWidget* panel = window(); panel != this && panel->isVisible())
         panel->adjustSize();
+}
+
+int MenuBarView::visibleHeight() const
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 600;
+    // At least a few rows, however small the screen.
+    return std::max(4 * (rowHeight + rowSpacing), screenHeight - roomBelow);
+}
+
+void MenuBarView::placeRows()
+{
+    const int step = rowHeight + rowSpacing;
+    const int top = area_->verticalScrollBar()->value();
+    const int first = std::max(0, top / step);
+    const int last = std::min(int(order_.size()) - 1, (top + area_->height()) / step);
+
+    std::map<QString, MenuCompanyRow*> kept;
+    const int width = canvas_->width();
+    for (int i = first; i <= last; ++i) {
+        const QString& id = order_[size_t(i)];
+        const Company* company = store_.listedCompany(id);
+        if (!company)
+            continue;
+        MenuCompanyRow* row = nullptr;
+        if (const auto it = byId_.find(id); it != byId_.end()) {
+            row = it->second;
+            byId_.erase(it);
+            row->setCompany(*company);
+        } else {
+            row = new MenuCompanyRow(
+                store_, *company, [this](const std::optional<QString>& shown) { showMain(shown); }, canvas_);
+        }
+        row->setGeometry(0, i * step, width, rowHeight);
+        row->show();
+        kept[id] = row;
+    }
+    // Rows out of sight, or of companies gone, are given back.
+    for (auto& [id, row] : byId_)
+        delete row;
+    byId_ = std::move(kept);
 }
 
 void MenuBarView::showMain(const std::optional<QString>& companyId)
@@ -113,7 +168,8 @@ std::vector<MenuCompanyRow*> MenuBarView::rows() const
 {
     std::vector<MenuCompanyRow*> out;
     for (const QString& id : order_)
-        out.push_back(byId_.at(id));
+        if (const auto it = byId_.find(id); it != byId_.end())
+            out.push_back(it->second);
     return out;
 }
 

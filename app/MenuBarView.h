@@ -10,12 +10,14 @@
 class InkLabel;
 class MenuCompanyRow;
 class PanelRow;
-class QVBoxLayout;
+class QScrollArea;
 class Store;
 
 // The tray's panel, 290 points wide: every company with its point, name and state word (with
 // Stop or Start, or as a row that opens the main window on it), then "Open Quorvane" and "Quit"
 // (Ctrl+Q). Each time it is shown it reads the device access of the companies that use it.
+// Company rows are kept by id and built only for the companies in sight: past what the screen
+// holds the list scrolls, and the rows that scroll away are given back.
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +34,15 @@ public:
     // main window.
     void showMain(const std::optional<QString>& companyId);
 
-    // What a user sees.
+    // What a user sees: the rows built now (those in sight) from the top, and the row of a
+    // company when it is one of them.
     std::vector<MenuCompanyRow*> rows() const;
     MenuCompanyRow* row(const QString& companyId) const;
+    // The company list's scrolling area; taller lists than the screen holds scroll in it.
+    QScrollArea* rowArea() const { return area_; }
+    // The height of one company row and the room between two.
+    static constexpr int rowHeight = 40;
+    static constexpr int rowSpacing = 2;
     bool emptyNoteShown() const;
     PanelRow* openButton() const { return open_; }
     PanelRow* quitButton() const { return quit_; }
@@ -46,12 +54,17 @@ protected:
 private:
     // The panel's window goes before the main window comes.
     void closePanel();
+    // Builds the rows in sight, moves the kept ones to their places and drops the rest.
+    void placeRows();
+    int visibleHeight() const;
 
     Store& store_;
     OpenMain openMain_;
     std::function<void()> quitAction_;
-    QVBoxLayout* rows_;
+    QScrollArea* area_;
+    QWidget* canvas_;
     std::map<QString, MenuCompanyRow*> byId_;
+    // Every company's id from the top, built or not.
     std::vector<QString> order_;
     InkLabel* empty_;
     PanelRow* open_;

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace WindowPieces;
 
@@ -345,4 +347,45 @@ TEST_F(MenuBar, TheTrayGlyphTakesThePanelsForeground)
             panelShot.save(qEnvironmentVariable("QUORVANE_SHOTS") + "/tray-" + (dark ? "dark" : "light") + ".png");
         }
     }
+}
+
+// Hundreds of companies: the panel builds the rows in sight, keeps them by id as the status
+// changes, builds the ones scrolled to, and gives back those scrolled away or gone.
+TEST_F(MenuBar, ManyCompaniesBuildOnlyTheRowsInSight)
+{
+    std::vector<QJsonObject> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(StatusFixture::company(QStringLiteral("co%1").arg(i, 3, 10, QLatin1Char('0')), "stopped"));
+    start(many);
+    auto p = panel();
+    const std::vector<MenuCompanyRow*> first = p->rows();
+    ASSERT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 60u);
+    EXPECT_EQ(first.front()->companyId(), "co000");
+    EXPECT_EQ(p->row("co299"), nullptr);
+    // The list scrolls inside the screen instead of running off it.
+    EXPECT_LT(p->rowArea()->height(), 300 * MenuBarView::rowHeight);
+
+    MenuCompanyRow* top = p->row("co000");
+    many[0] = StatusFixture::company("co000", "running");
+    showStatus(many);
+    ASSERT_TRUE(waitFor([&] { return p->row("co000") && p->row("co000")->stopButton() != nullptr; }));
+    EXPECT_EQ(p->row("co000"), top);
+
+    p->show();
+    settle();
+    QScrollBar* bar = p->rowArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_NE(p->row("co299"), nullptr);
+    EXPECT_EQ(p->row("co299")->shownName(), "Co299");
+    EXPECT_NE(p->row("co299")->startButton(), nullptr);
+    EXPECT_EQ(p->row("co000"), nullptr);
+    EXPECT_LT(p->rows().size(), 60u);
+
+    showStatus({StatusFixture::company("acme", "stopped")});
+    ASSERT_TRUE(waitFor([&] { return p->rows().size() == 1u; }));
+    EXPECT_EQ(p->rows().front()->shownName(), "Acme");
+    EXPECT_EQ(p->findChildren<MenuCompanyRow*>().size(), 1u);
 }
