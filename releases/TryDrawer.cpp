@@ -9,7 +9,7 @@
 #include "Said.h"
 #include "SaidAgo.h"
 #include "Store.h"
-#include "TryPieces.h"
+#include "TryControls.h"
 #include "TryWork.h"
 
 #include <QFileDialog>

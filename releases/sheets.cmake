@@ -1,5 +1,5 @@
 # The sheets of the main window that move work between this computer and Live, and the router
-# that picks one for the window's request. They build on the store and the sheet pieces.
+# that picks one for the window's request. They build on the store and the sheet controls.
 add_library(quorvane_releases_sheets STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/HeldRun.h
   ${CMAKE_CURRENT_SOURCE_DIR}/HeldRun.cpp
@@ -15,4 +15,4 @@ add_library(quorvane_releases_sheets STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/PageSheetView.cpp)
 target_include_directories(quorvane_releases_sheets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_releases_sheets PUBLIC
-  quorvane_sheet_pieces quorvane_access_sheets quorvane_state quorvane_look Qt6::Widgets QCoro6::Core)
+  quorvane_sheet_controls quorvane_access_sheets quorvane_state quorvane_look Qt6::Widgets QCoro6::Core)

@@ -11,8 +11,8 @@ add_library(quorvane_try_page STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CompanyTestBrowser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TestRoomSignIn.h
   ${CMAKE_CURRENT_LIST_DIR}/TestRoomSignIn.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TryPieces.h
-  ${CMAKE_CURRENT_LIST_DIR}/TryPieces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TryControls.h
+  ${CMAKE_CURRENT_LIST_DIR}/TryControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TryDrawer.h
   ${CMAKE_CURRENT_LIST_DIR}/TryDrawer.cpp)
 target_include_directories(quorvane_try_page PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,6 @@
 #include "CommitPicker.h"
 
-#include "FormPieces.h"
+#include "FormControls.h"
 #include "LookFont.h"
 
 #include <QAbstractButton>
@@ -22,7 +22,7 @@ CommitPicker::CommitPicker(const AppStack& stack, bool back, std::function<void(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    column->addWidget(FormPieces::text(A::pickerTitle(stack_, back_), lookFont(15, Weight::semibold), Ink::primary, true, this));
+    column->addWidget(FormControls::text(A::pickerTitle(stack_, back_), lookFont(15, Weight::semibold), Ink::primary, true, this));
 
     auto* partRow = new QHBoxLayout;
     partRow->setSpacing(0);
@@ -41,7 +41,7 @@ CommitPicker::CommitPicker(const AppStack& stack, bool back, std::function<void(
         partRow->addWidget(choice);
     }
     partRow->addStretch(1);
-    FormPieces::segmented(this);
+    FormControls::segmented(this);
     connect(parts_, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { choosePart(button->property("part").toString()); });
     column->addLayout(partRow);
@@ -52,7 +52,7 @@ CommitPicker::CommitPicker(const AppStack& stack, bool back, std::function<void(
     commitsLayout_->setSpacing(6);
     column->addWidget(commits_);
 
-    column->addWidget(FormPieces::text(A::pickerNote(stack_, back_), lookFont(11), Ink::secondary, true, this));
+    column->addWidget(FormControls::text(A::pickerNote(stack_, back_), lookFont(11), Ink::secondary, true, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -109,7 +109,7 @@ void CommitPicker::rebuildCommits()
     }
     const std::vector<AppCommit>& list = A::pickerCommits(stack_, back_, part_);
     if (list.empty()) {
-        commitsLayout_->addWidget(FormPieces::text(A::pickerEmpty(stack_, back_, part_), lookFont(13), Ink::secondary, true, commits_));
+        commitsLayout_->addWidget(FormControls::text(A::pickerEmpty(stack_, back_, part_), lookFont(13), Ink::secondary, true, commits_));
         return;
     }
     auto* group = new QButtonGroup(commits_);

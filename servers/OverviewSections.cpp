@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using namespace FormPieces;
+using namespace FormControls;
 namespace W = ServerWords;
 
 // The circular gauge itself, 64 × 64.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormPieces.h"
+#include "FormControls.h"
 #include "ServerRecords.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "AppsGate.h"
 #include "CommitPicker.h"
-#include "FormPieces.h"
+#include "FormControls.h"
 #include "LookFont.h"
 #include "OffThread.h"
 #include "ProgressSpinner.h"
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace FormPieces;
+using namespace FormControls;
 
 struct ServerAppsTasks {
     static QCoro::Task<> open(QPointer<ServerApps> page, Store& store, QString serverId)

@@ -1,6 +1,6 @@
 #include "ServerHome.h"
 
-#include "FormPieces.h"
+#include "FormControls.h"
 #include "LookFont.h"
 #include "MasterKeySheet.h"
 #include "OverviewSections.h"
@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using namespace FormPieces;
+using namespace FormControls;
 
 QCoro::Task<> loadPage(Store& store, QString serverId)
 {

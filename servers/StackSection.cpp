@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using namespace FormPieces;
+using namespace FormControls;
 namespace A = AppsWords;
 
 QWidget* header(const AppStack& stack)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppsWords.h"
-#include "FormPieces.h"
+#include "FormControls.h"
 
 #include <functional>
 

@@ -12,8 +12,8 @@ target_link_libraries(quorvane_server_gate PUBLIC quorvane_servers_records quorv
 
 # The server pages of the workbench window: Overview and Apps, above the store.
 add_library(quorvane_server_pages STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/FormPieces.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/FormPieces.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FormControls.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/FormControls.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OverviewSections.h
   ${CMAKE_CURRENT_SOURCE_DIR}/OverviewSections.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/StackSection.h

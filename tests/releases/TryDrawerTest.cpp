@@ -4,7 +4,7 @@
 #include "FakeOpener.h"
 #include "Ink.h"
 #include "TryDrawer.h"
-#include "TryPieces.h"
+#include "TryControls.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,6 +1,6 @@
-# The pieces every sheet is built from, also the sheets of keys and access: they draw with the
+# The controls every sheet is built from, also the sheets of keys and access: they draw with the
 # shared look and show a streamed run's steps.
-add_library(quorvane_sheet_pieces STATIC
+add_library(quorvane_sheet_controls STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/SheetText.h
   ${CMAKE_CURRENT_SOURCE_DIR}/SheetText.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SheetCard.h
@@ -15,5 +15,5 @@ add_library(quorvane_sheet_pieces STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/StepLine.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/RunSteps.h
   ${CMAKE_CURRENT_SOURCE_DIR}/RunSteps.cpp)
-target_include_directories(quorvane_sheet_pieces PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(quorvane_sheet_pieces PUBLIC quorvane_look quorvane_engine_bridge Qt6::Widgets)
+target_include_directories(quorvane_sheet_controls PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(quorvane_sheet_controls PUBLIC quorvane_look quorvane_engine_bridge Qt6::Widgets)

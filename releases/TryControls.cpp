@@ -1,4 +1,4 @@
-#include "TryPieces.h"
+#include "TryControls.h"
 
 #include "Ink.h"
 #include "LookFont.h"

@@ -1,4 +1,4 @@
-#include "FormPieces.h"
+#include "FormControls.h"
 
 #include "LookFont.h"
 #include "SymbolView.h"
@@ -46,7 +46,7 @@ void colour(QLabel* label, InkPair ink)
 }
 } // namespace
 
-namespace FormPieces {
+namespace FormControls {
 
 InkPair tintInk(ServerWords::Tint tint)
 {
@@ -110,7 +110,7 @@ void segmented(QWidget* container)
                                             "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
 }
 
-} // namespace FormPieces
+} // namespace FormControls
 
 FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent)
 {
@@ -118,7 +118,7 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     outer_->setContentsMargins(0, 0, 0, 0);
     outer_->setSpacing(6);
     if (!header.isEmpty()) {
-        QLabel* title = FormPieces::text(header, lookFont(12, Weight::semibold), Ink::secondary, false, this);
+        QLabel* title = FormControls::text(header, lookFont(12, Weight::semibold), Ink::secondary, false, this);
         title->setContentsMargins(14, 0, 0, 0);
         outer_->addWidget(title);
     }

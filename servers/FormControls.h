@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 // The grouped form the server pages are built of: titled sections of rows in a rounded box, in a
 // scrolling column.
-namespace FormPieces {
+namespace FormControls {
 
 InkPair tintInk(ServerWords::Tint tint);
 
@@ -30,7 +30,7 @@ QWidget* labelled(QWidget* label, QWidget* value, QWidget* parent = nullptr);
 // Checkable tool buttons in `container` read as one segmented choice: the chosen one filled.
 void segmented(QWidget* container);
 
-} // namespace FormPieces
+} // namespace FormControls
 
 // One section: its header above a rounded box of rows, an optional footer below.
 class FormSection : public QWidget {
