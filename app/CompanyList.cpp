@@ -3,6 +3,7 @@
 #include "AfterPress.h"
 #include "AllCompaniesLabel.h"
 #include "CompanyColors.h"
+#include "CompanyRows.h"
 #include "Ink.h"
 #include "InkLabel.h"
 #include "LookFont.h"
@@ -17,8 +18,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,17 +87,12 @@ CompanyList::CompanyList(Store& store, OpenWindow openWindow, std::function<void
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
-    area_ = new QScrollArea(this);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area_->setWidgetResizable(false);
-    area_->viewport()->setAutoFillBackground(false);
-    canvas_ = new QWidget;
-    area_->setWidget(canvas_);
-    // The area takes the panel's ground; setWidget() would fill it with the window's.
-    canvas_->setAutoFillBackground(false);
-    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CompanyList::placeRows);
-    column->addWidget(area_);
+    rows_ = new CompanyRows(store_, int(companyRowHeight), 0,
+        [this](QWidget* row, const Company& company, QWidget* canvas) {
+            return fill(static_cast<Row*>(row), company, canvas);
+        },
+        this);
+    column->addWidget(rows_);
     column->addWidget(new PanelDivider(this));
 
     add_ = new PanelRow(QStringLiteral("Add a company..."), 26, this);
@@ -128,61 +122,24 @@ CompanyList::~CompanyList() = default;
 
 void CompanyList::refresh()
 {
-    const std::vector<Company>& companies = store_.companies();
-    order_.clear();
-    order_.reserve(qsizetype(companies.size()));
-    for (const Company& company : companies)
-        order_ << company.id;
-    const int step = int(companyRowHeight);
-    const int full = int(order_.size()) * step;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 600;
-    const int room = std::max(4 * step, screenHeight - roomAround);
-    const int width = panelWidth - 2 * inset;
-    const int shown = std::min(full, room);
-    // A scrolling list keeps its rows clear of the scroll bar.
-    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
-    canvas_->setFixedSize(width - bar, full);
-    area_->setFixedSize(width, shown);
-    area_->setVisible(full > 0);
-    placeRows();
-    all_->setVisible(companies.size() >= 2);
+    const int room = std::max(4 * int(companyRowHeight), screenHeight - roomAround);
+    rows_->refresh(panelWidth - 2 * inset, room);
+    all_->setVisible(store_.companies().size() >= 2);
     adjustSize();
 }
 
-void CompanyList::placeRows()
+CompanyList::Row* CompanyList::fill(Row* row, const Company& company, QWidget* canvas)
 {
-    const Company* current = store_.current();
-    const bool showingAll = store_.showingAll();
-    const int step = int(companyRowHeight);
-    const int top = area_->verticalScrollBar()->value();
-    const int first = std::max(0, top / step);
-    const int last = std::min(int(order_.size()) - 1, (top + area_->height()) / step);
-
-    std::map<QString, Row*> kept;
-    for (int i = first; i <= last; ++i) {
-        const QString& id = order_[i];
-        const Company* company = store_.listedCompany(id);
-        if (!company)
-            continue;
-        Row* row = nullptr;
-        if (const auto it = byId_.find(id); it != byId_.end()) {
-            row = it->second;
-            byId_.erase(it);
-        } else {
-            row = new Row(canvas_);
-            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
-        }
-        const bool checked = current && current->id == company->id && !showingAll;
-        row->set(*company, store_.presence(*company), checked);
-        row->setGeometry(0, i * step, canvas_->width(), step);
-        row->show();
-        kept[id] = row;
+    if (!row) {
+        row = new Row(canvas);
+        connect(row, &QAbstractButton::clicked, this, [this, id = company.id] { choose(id); });
     }
-    // Rows out of sight, or of companies gone, are given back.
-    for (auto& [id, row] : byId_)
-        delete row;
-    byId_ = std::move(kept);
+    const Company* current = store_.current();
+    const bool checked = current && current->id == company.id && !store_.showingAll();
+    row->set(company, store_.presence(company), checked);
+    return row;
 }
 
 void CompanyList::choose(const QString& companyId)
@@ -195,22 +152,25 @@ void CompanyList::choose(const QString& companyId)
 QStringList CompanyList::rowNames() const
 {
     QStringList names;
-    for (const QString& id : order_)
-        if (const auto it = byId_.find(id); it != byId_.end())
-            names << it->second->accessibleName();
+    for (const QWidget* row : rows_->rows())
+        names << row->accessibleName();
     return names;
 }
 
 PanelRow* CompanyList::companyRow(const QString& companyId) const
 {
-    const auto it = byId_.find(companyId);
-    return it == byId_.end() ? nullptr : it->second;
+    return static_cast<Row*>(rows_->row(companyId));
 }
 
 bool CompanyList::checkmarkShown(const QString& companyId) const
 {
-    const auto it = byId_.find(companyId);
-    return it != byId_.end() && it->second->checked_;
+    const Row* row = static_cast<Row*>(rows_->row(companyId));
+    return row && row->checked_;
+}
+
+QScrollArea* CompanyList::rowArea() const
+{
+    return rows_;
 }
 
 PanelRow* CompanyList::allRow() const

@@ -6,11 +6,12 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 
+class CompanyRows;
 class PanelRow;
 class QScrollArea;
 class Store;
+struct Company;
 
 // The company switcher under the main window's title: one row per company with its point, name
 // and state word, a checkmark on the one shown, then "Add a company..." and, with two or more
@@ -35,23 +36,18 @@ public:
     bool checkmarkShown(const QString& companyId) const;
     PanelRow* addRow() const { return add_; }
     PanelRow* allRow() const;
-    QScrollArea* rowArea() const { return area_; }
+    QScrollArea* rowArea() const;
 
 private:
     class Row;
 
     void choose(const QString& companyId);
-    // Builds the rows in sight, moves the kept ones to their places and drops the rest.
-    void placeRows();
+    Row* fill(Row* row, const Company& company, QWidget* canvas);
 
     Store& store_;
     OpenWindow openWindow_;
     std::function<void()> close_;
-    QScrollArea* area_;
-    QWidget* canvas_;
-    std::map<QString, Row*> byId_;
-    // Every company's id from the top, built or not.
-    QStringList order_;
+    CompanyRows* rows_;
     PanelRow* add_;
     PanelRow* all_;
 };

@@ -1,5 +1,6 @@
 #include "MenuBarView.h"
 
+#include "CompanyRows.h"
 #include "Ink.h"
 #include "InkLabel.h"
 #include "LookFont.h"
@@ -12,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,17 +33,17 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
-    area_ = new QScrollArea(this);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area_->setWidgetResizable(false);
-    area_->viewport()->setAutoFillBackground(false);
-    canvas_ = new QWidget;
-    area_->setWidget(canvas_);
-    // The area takes the panel's ground; setWidget() would fill it with the window's.
-    canvas_->setAutoFillBackground(false);
-    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MenuBarView::placeRows);
-    column->addWidget(area_);
+    rows_ = new CompanyRows(store_, rowHeight, rowSpacing,
+        [this](QWidget* row, const Company& company, QWidget* canvas) -> QWidget* {
+            if (auto* kept = static_cast<MenuCompanyRow*>(row)) {
+                kept->setCompany(company);
+                return kept;
+            }
+            return new MenuCompanyRow(
+                store_, company, [this](const std::optional<QString>& shown) { showMain(shown); }, canvas);
+        },
+        this);
+    column->addWidget(rows_);
 
     empty_ = new InkLabel(QStringLiteral("No company on this computer yet."), lookFont(13), Ink::secondary, this);
     empty_->setContentsMargins(8, 8, 8, 8);
@@ -84,22 +83,8 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
 
 void MenuBarView::refresh()
 {
-    const std::vector<Company>& companies = store_.companies();
-    order_.clear();
-    order_.reserve(companies.size());
-    for (const Company& company : companies)
-        order_.push_back(company.id);
-    const int count = int(order_.size());
-    const int full = count == 0 ? 0 : count * rowHeight + (count - 1) * rowSpacing;
-    const int width = panelWidth - 2 * padding;
-    const int shown = std::min(full, visibleHeight());
-    // A scrolling list keeps its rows clear of the scroll bar.
-    const int bar = full > shown ? area_->verticalScrollBar()->sizeHint().width() : 0;
-    canvas_->setFixedSize(width - bar, full);
-    area_->setFixedSize(width, shown);
-    area_->setVisible(count > 0);
-    placeRows();
-    empty_->setVisible(companies.empty());
+    rows_->refresh(panelWidth - 2 * padding, visibleHeight());
+    empty_->setVisible(store_.companies().empty());
     adjustSize();
     if (QWidget* panel = window(); panel != this && panel->isVisible())
         panel->adjustSize();
@@ -111,39 +96,6 @@ int MenuBarView::visibleHeight() const
     const int screenHeight = screen ? screen->availableGeometry().height() : 600;
     // At least a few rows, however small the screen.
     return std::max(4 * (rowHeight + rowSpacing), screenHeight - roomBelow);
-}
-
-void MenuBarView::placeRows()
-{
-    const int step = rowHeight + rowSpacing;
-    const int top = area_->verticalScrollBar()->value();
-    const int first = std::max(0, top / step);
-    const int last = std::min(int(order_.size()) - 1, (top + area_->height()) / step);
-
-    std::map<QString, MenuCompanyRow*> kept;
-    const int width = canvas_->width();
-    for (int i = first; i <= last; ++i) {
-        const QString& id = order_[size_t(i)];
-        const Company* company = store_.listedCompany(id);
-        if (!company)
-            continue;
-        MenuCompanyRow* row = nullptr;
-        if (const auto it = byId_.find(id); it != byId_.end()) {
-            row = it->second;
-            byId_.erase(it);
-            row->setCompany(*company);
-        } else {
-            row = new MenuCompanyRow(
-                store_, *company, [this](const std::optional<QString>& shown) { showMain(shown); }, canvas_);
-        }
-        row->setGeometry(0, i * step, width, rowHeight);
-        row->show();
-        kept[id] = row;
-    }
-    // Rows out of sight, or of companies gone, are given back.
-    for (auto& [id, row] : byId_)
-        delete row;
-    byId_ = std::move(kept);
 }
 
 void MenuBarView::showMain(const std::optional<QString>& companyId)
@@ -167,16 +119,19 @@ void MenuBarView::closePanel()
 std::vector<MenuCompanyRow*> MenuBarView::rows() const
 {
     std::vector<MenuCompanyRow*> out;
-    for (const QString& id : order_)
-        if (const auto it = byId_.find(id); it != byId_.end())
-            out.push_back(it->second);
+    for (QWidget* row : rows_->rows())
+        out.push_back(static_cast<MenuCompanyRow*>(row));
     return out;
 }
 
 MenuCompanyRow* MenuBarView::row(const QString& companyId) const
 {
-    const auto it = byId_.find(companyId);
-    return it == byId_.end() ? nullptr : it->second;
+    return static_cast<MenuCompanyRow*>(rows_->row(companyId));
+}
+
+QScrollArea* MenuBarView::rowArea() const
+{
+    return rows_;
 }
 
 bool MenuBarView::emptyNoteShown() const

@@ -4,9 +4,10 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <optional>
+#include <vector>
 
+class CompanyRows;
 class InkLabel;
 class MenuCompanyRow;
 class PanelRow;
@@ -39,7 +40,7 @@ public:
     std::vector<MenuCompanyRow*> rows() const;
     MenuCompanyRow* row(const QString& companyId) const;
     // The company list's scrolling area; taller lists than the screen holds scroll in it.
-    QScrollArea* rowArea() const { return area_; }
+    QScrollArea* rowArea() const;
     // The height of one company row and the room between two.
     static constexpr int rowHeight = 40;
     static constexpr int rowSpacing = 2;
@@ -54,18 +55,12 @@ protected:
 private:
     // The panel's window goes before the main window comes.
     void closePanel();
-    // Builds the rows in sight, moves the kept ones to their places and drops the rest.
-    void placeRows();
     int visibleHeight() const;
 
     Store& store_;
     OpenMain openMain_;
     std::function<void()> quitAction_;
-    QScrollArea* area_;
-    QWidget* canvas_;
-    std::map<QString, MenuCompanyRow*> byId_;
-    // Every company's id from the top, built or not.
-    std::vector<QString> order_;
+    CompanyRows* rows_;
     InkLabel* empty_;
     PanelRow* open_;
     PanelRow* quit_;
