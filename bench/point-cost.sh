@@ -7,11 +7,14 @@
 #   bench/point-cost.sh [build folder] [seconds per state]
 #
 # APPEARANCE=light shows the light appearance; SHOTS=<folder> keeps a screenshot of each state.
+# Then, when the bench programs are built, the GUI thread's time for a status of 10 to 10,000
+# companies (bin/app_rows_bench; ROWS=0 leaves it out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-12}
-settle=${SETTLE_SECONDS:-4}
+# A change of state moves at the full rate for about four seconds; the figures are of the state after it.
+settle=${SETTLE_SECONDS:-8}
 app_bin=$build/bin/quorvane
 engine=$build/share/quorvane/engine/bin.js
 [[ -x $app_bin && -f $engine ]] || { echo "build $build first (quorvane, quorvane_demo_engine)" >&2; exit 1; }
@@ -57,6 +60,7 @@ renderer_ticks() {
 }
 rss_mb() { awk '/^VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$app/status"; }
 
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-26s %10s %14s %8s\n' "shown" "CPU %" "renderer %" "RSS MB"
 measure() {
     sleep "$settle"
@@ -102,3 +106,10 @@ for w in $(xdotool search --all --onlyvisible --pid "$app" --name . 2>/dev/null)
     xdotool windowunmap "$w" 2>/dev/null || true
 done
 measure "window hidden (tray only)"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [[ ${ROWS:-1} != 0 && -x $build/bin/app_rows_bench ]]; then
+    echo
+    echo "The GUI thread after a status of N companies (tray icon, menu, panel and company list watching):"
+    "$build/bin/app_rows_bench" 10 100 1000 10000
+fi
