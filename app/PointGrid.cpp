@@ -13,7 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QGridLayout>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -226,62 +226,38 @@ public:
     QAbstractButton* name;
 };
 
-// A cell's place in the grid, of the cell's size: the cell itself is made when its row first
-// scrolls into view, and then kept as long as its company is there.
-class PointGrid::Slot : public QWidget {
+// The scrolled ground of the grid: it holds the cells, placed by the grid itself, and tells the
+// grid when its size changes.
+class PointGrid::Block : public QWidget {
 public:
-    Slot(PointGrid& grid, QWidget* parent) : QWidget(parent), grid_(grid)
-    {
-        setFixedSize(columnWidth, cellHeight());
-    }
-
-    // The height of a cell: the point, then the name and the state word with room for the
-    // caption.
-    static int cellHeight()
-    {
-        static const int height = [] {
-            NameButton probe(nullptr);
-            return int(pointSide) + probe.sizeHint().height();
-        }();
-        return height;
-    }
-
-    void set(const Company& c, const Presence& p, const QString& text)
-    {
-        company = c;
-        presence = p;
-        caption = text;
-        if (cell)
-            cell->set(c, p, text);
-    }
-
-    void build()
-    {
-        if (cell)
-            return;
-        cell = new Cell(grid_, company, presence, this);
-        cell->set(company, presence, caption);
-        cell->setGeometry(rect());
-        cell->show();
-    }
-
-    Company company;
-    Presence presence;
-    QString caption;
-    Cell* cell = nullptr;
+    explicit Block(PointGrid& grid) : grid_(grid) { setAutoFillBackground(false); }
 
 protected:
-    void moveEvent(QMoveEvent*) override { grid_.buildSoon(); }
-    void resizeEvent(QResizeEvent*) override
-    {
-        if (cell)
-            cell->setGeometry(rect());
-        grid_.buildSoon();
-    }
+    void resizeEvent(QResizeEvent*) override { grid_.placeCells(); }
 
 private:
     PointGrid& grid_;
 };
+
+namespace {
+
+// The height of a cell: the point, then the name and the state word with room for the caption.
+int cellHeight()
+{
+    static const int height = [] {
+        NameButton probe(nullptr);
+        return int(pointSide) + probe.sizeHint().height();
+    }();
+    return height;
+}
+
+// From one row's top to the next: the caption lies in the gap, so it takes no room of its own.
+int rowStep()
+{
+    return cellHeight() + rowGap - NameButton::captionReach();
+}
+
+} // namespace
 
 PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(store)
 {
@@ -297,29 +273,11 @@ PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(st
     scroll_->setWidgetResizable(true);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    block_ = new QWidget;
-    block_->setAutoFillBackground(false);
-    // At least 508 high, with the grid centred in it when its rows need less; the strut leaves
-    // the block's minimum to the layout, so taller rows make it scroll.
-    auto* blockRow = new QHBoxLayout(block_);
-    blockRow->setContentsMargins(0, 0, 0, 0);
-    blockRow->setSpacing(0);
-    blockRow->addStrut(blockMinHeight);
-    auto* blockColumn = new QVBoxLayout;
-    blockRow->addLayout(blockColumn);
-    blockColumn->setContentsMargins(0, gridMargin, 0, gridMargin);
-    blockColumn->setSpacing(0);
-    auto* gridHost = new QWidget(block_);
-    grid_ = new QGridLayout(gridHost);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(0);
-    // Rows stand rowGap apart from the state words; the captions lie in that gap.
-    grid_->setVerticalSpacing(rowGap - NameButton::captionReach());
-    blockColumn->addStretch(1);
-    blockColumn->addWidget(gridHost, 0, Qt::AlignHCenter);
-    blockColumn->addStretch(1);
+    // At least 508 high, with the grid centred in it when its rows need less; taller rows make
+    // it scroll. Only the cells of the rows in sight are made.
+    block_ = new Block(*this);
     scroll_->setWidget(block_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PointGrid::buildSoon);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PointGrid::placeCells);
     // The scroll area would fill its page with the palette: the window's ground shows instead.
     block_->setAutoFillBackground(false);
     page->addWidget(scroll_, 1);
@@ -345,74 +303,91 @@ PointGrid::~PointGrid() = default;
 void PointGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    buildSoon();
+    placeCells();
+}
+
+QString PointGrid::captionOf(const Company& company, const Presence& presence) const
+{
+    if (cancelHint_ == company.id && presence.holdCancels)
+        return holdToCancel;
+    if (presence.point.isStarting() && !presence.line.isEmpty())
+        return presence.line;
+    return QString();
 }
 
 void PointGrid::refresh()
 {
-    std::vector<QString> order;
-    std::map<QString, Slot*> kept;
-    for (const Company& company : store_.companies()) {
-        const Presence presence = store_.presence(company);
-        QString caption;
-        if (cancelHint_ == company.id && presence.holdCancels)
-            caption = holdToCancel;
-        else if (presence.point.isStarting() && !presence.line.isEmpty())
-            caption = presence.line;
-
-        Slot* slot = nullptr;
-        if (auto it = slots_.find(company.id); it != slots_.end()) {
-            slot = it->second;
-            slots_.erase(it);
+    const std::vector<Company>& companies = store_.companies();
+    order_.clear();
+    order_.reserve(companies.size());
+    for (const Company& company : companies)
+        order_.push_back(company.id);
+    // Cells of companies gone are given back; the others follow the status in place.
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (const Company* company = store_.listedCompany(it->first)) {
+            const Presence presence = store_.presence(*company);
+            it->second->set(*company, presence, captionOf(*company, presence));
+            ++it;
         } else {
-            slot = new Slot(*this, block_);
+            delete it->second;
+            it = cells_.erase(it);
         }
-        slot->set(company, presence, caption);
-        order.push_back(company.id);
-        kept[company.id] = slot;
     }
-    for (auto& [id, slot] : slots_)
-        delete slot;
-    slots_ = std::move(kept);
-    if (order != order_) {
-        order_ = order;
-        for (auto& [id, slot] : slots_)
-            grid_->removeWidget(slot);
-        for (std::size_t i = 0; i < order_.size(); ++i)
-            grid_->addWidget(slots_[order_[i]], int(i / 2), int(i % 2), Qt::AlignTop | Qt::AlignHCenter);
-    }
-    buildSoon();
+    const int rows = int(order_.size() + 1) / 2;
+    const int gridHeight = rows == 0 ? 0 : rows * rowStep() - (rowStep() - cellHeight());
+    block_->setMinimumHeight(std::max(blockMinHeight, gridHeight + 2 * gridMargin));
+    placeCells();
 }
 
-void PointGrid::buildSoon()
+void PointGrid::placeCells()
 {
-    if (buildPending_)
-        return;
-    buildPending_ = true;
-    // Once the layout has placed the slots.
-    QTimer::singleShot(0, this, [this] {
-        buildPending_ = false;
-        buildVisible();
-    });
-}
+    const int count = int(order_.size());
+    const int rows = (count + 1) / 2;
+    const int gridWidth = count >= 2 ? 2 * columnWidth : columnWidth;
+    const int gridHeight = rows == 0 ? 0 : rows * rowStep() - (rowStep() - cellHeight());
+    // Centred across, and down when the rows need less than the block (an odd pixel above).
+    const int left = (block_->width() - gridWidth) / 2;
+    const int top = gridMargin + (std::max(0, block_->height() - 2 * gridMargin - gridHeight) + 1) / 2;
 
-void PointGrid::buildVisible()
-{
-    // Until it shows, nothing is in view. The rows' places follow from the fixed cell size, so
-    // they are known before the layouts have settled.
-    if (!isVisible())
-        return;
-    const int rowStep = Slot::cellHeight() + rowGap;
-    const int top = scroll_->verticalScrollBar()->value();
-    const int bottom = top + scroll_->viewport()->height();
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Slot* slot = slots_.at(order_[i]);
-        if (slot->cell)
+    // Until the grid shows, nothing is in view; cells farther than a screen away are given back,
+    // unless they are pressed or hold the focus.
+    const bool shown = isVisible();
+    const int seenTop = scroll_->verticalScrollBar()->value();
+    const int seenBottom = seenTop + scroll_->viewport()->height();
+    const int reach = scroll_->viewport()->height();
+    const QWidget* focus = QApplication::focusWidget();
+    std::map<QString, Cell*> kept;
+    for (int i = 0; i < count; ++i) {
+        const QString& id = order_[size_t(i)];
+        const QRect place(left + (i % 2) * columnWidth, top + (i / 2) * rowStep(), columnWidth, cellHeight());
+        const bool inSight = shown && place.top() < seenBottom && place.bottom() >= seenTop;
+        const bool near = place.top() < seenBottom + reach && place.bottom() >= seenTop - reach;
+        Cell* cell = nullptr;
+        if (const auto it = cells_.find(id); it != cells_.end()) {
+            cell = it->second;
+            cells_.erase(it);
+            const bool busy = cell->point->mouseDown() || cell->name->isDown() || (focus && cell->isAncestorOf(focus));
+            if (!near && !busy) {
+                delete cell;
+                continue;
+            }
+        } else if (inSight) {
+            if (const Company* company = store_.listedCompany(id)) {
+                const Presence presence = store_.presence(*company);
+                cell = new Cell(*this, *company, presence, block_);
+                cell->set(*company, presence, captionOf(*company, presence));
+            }
+        }
+        if (!cell)
             continue;
-        const int rowTop = gridMargin + int(i / 2) * rowStep;
-        if (rowTop < bottom && rowTop + Slot::cellHeight() > top)
-            slot->build();
+        if (cell->geometry() != place)
+            cell->setGeometry(place);
+        cell->show();
+        kept[id] = cell;
     }
+    for (auto& [id, cell] : cells_)
+        delete cell;
+    cells_ = std::move(kept);
 }
 
 void PointGrid::click(const Company& company, const Presence& presence)
@@ -461,8 +436,8 @@ void PointGrid::nudgeCancel(const Company& company)
 
 PointGrid::Cell* PointGrid::cell(const QString& companyId) const
 {
-    const auto it = slots_.find(companyId);
-    return it == slots_.end() ? nullptr : it->second->cell;
+    const auto it = cells_.find(companyId);
+    return it == cells_.end() ? nullptr : it->second;
 }
 
 std::vector<QString> PointGrid::cellIds() const

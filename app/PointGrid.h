@@ -13,7 +13,6 @@
 #include <vector>
 
 class PointSwitch;
-class QGridLayout;
 class QScrollArea;
 class QTimer;
 class Store;
@@ -23,7 +22,7 @@ class Store;
 // rule, a completed hold stops or cancels, and a short press on a starting point shows "Hold to
 // cancel" under it for 1.6 seconds (one company at a time). The name selects the company and
 // leaves the grid. Cells are kept by company id, so a press in progress outlives a new status;
-// each is made when its row first scrolls into view.
+// each is made when its row scrolls into view and given back once it is a screen away.
 class PointGrid : public QWidget {
     Q_OBJECT
 public:
@@ -53,20 +52,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class Block;
     class Cell;
-    class Slot;
 
     Cell* cell(const QString& companyId) const;
-    // Makes the cells of the rows in view that are not made yet, once the layout has settled.
-    void buildSoon();
-    void buildVisible();
+    QString captionOf(const Company& company, const Presence& presence) const;
+    // Places the cells kept, makes those of the rows in view and gives back those far from it.
+    void placeCells();
 
     Store& store_;
     QScrollArea* scroll_;
-    QWidget* block_;
-    QGridLayout* grid_;
-    std::map<QString, Slot*> slots_;
-    bool buildPending_ = false;
+    Block* block_;
+    std::map<QString, Cell*> cells_;
+    // Every company's id in order, its cell made or not.
     std::vector<QString> order_;
     std::optional<QString> cancelHint_;
     QTimer* hintTimer_;

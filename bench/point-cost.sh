@@ -110,6 +110,6 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [[ ${ROWS:-1} != 0 && -x $build/bin/app_rows_bench ]]; then
     echo
-    echo "The GUI thread after a status of N companies (tray icon, menu, panel and company list watching):"
+    echo "The GUI thread after a status of N companies (tray icon, menu, panel, company list and grid watching):"
     "$build/bin/app_rows_bench" 10 100 1000 10000
 fi

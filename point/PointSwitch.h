@@ -50,6 +50,8 @@ public:
     bool clickable() const;
     bool hovering() const { return m_hovering; }
     bool cursorPushed() const { return m_cursorPushed; }
+    // A press on the point has not been let go yet.
+    bool mouseDown() const { return m_mouseDown; }
     // Whether a point in the widget's coordinates lies in the round area that answers presses.
     bool hits(const QPointF& point) const;
 

@@ -1,8 +1,9 @@
 // Times the GUI thread's event-loop turns after a status of N companies reaches the store, with
-// the tray (icon, menu and panel) and the main window's company list watching it: the first
-// status, then one where a single company changes state.
+// the tray (icon, menu and panel), the main window's company list and the grid of all points
+// watching it: the first status, then one where a single company changes state.
 #include "CompanyList.h"
 #include "MenuBarStatus.h"
+#include "PointGrid.h"
 #include "Store.h"
 
 #include <QApplication>
@@ -71,15 +72,21 @@ int main(int argc, char** argv)
         "shrink");
     for (int n : sizes) {
         Store store;
-        // QUORVANE_BENCH_ONLY=tray or =list watches with one of the two alone.
+        // QUORVANE_BENCH_ONLY=tray, =list or =grid watches with one of them alone.
         const QByteArray only = qgetenv("QUORVANE_BENCH_ONLY");
         std::optional<MenuBarStatus> tray;
         std::optional<CompanyList> list;
-        if (only != "list")
+        std::optional<PointGrid> grid;
+        if (only.isEmpty() || only == "tray")
             tray.emplace(store, std::function<void()>{}, std::function<void()>{});
-        if (only != "tray") {
+        if (only.isEmpty() || only == "list") {
             list.emplace(store, CompanyList::OpenWindow{}, std::function<void()>{});
             list->show();
+        }
+        if (only.isEmpty() || only == "grid") {
+            grid.emplace(store);
+            grid->resize(480, 660);
+            grid->show();
         }
         settle();
         store.status = statusOf(n, -1);

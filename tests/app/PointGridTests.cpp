@@ -229,6 +229,42 @@ TEST_F(Grid, CellsAreMadeAsTheirRowsScrollIntoView)
     EXPECT_EQ(g->pointSwitch("a1"), first.data());
 }
 
+// A long grid makes only the cells near its view: those a screen away are given back, except one
+// whose point is still held down.
+TEST_F(Grid, CellsFarOutOfViewAreGivenBackUnlessPressed)
+{
+    std::vector<QJsonObject> companies;
+    for (int i = 0; i < 60; ++i)
+        companies.push_back(StatusFixture::company(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), "stopped"));
+    start(companies);
+    auto g = grid();
+    ASSERT_TRUE(waitFor([&] { return g->pointSwitch("c00") != nullptr; }));
+    const auto made = [&] {
+        int n = 0;
+        for (const QString& id : g->cellIds())
+            n += g->pointSwitch(id) != nullptr;
+        return n;
+    };
+    EXPECT_LT(made(), 12);
+    EXPECT_EQ(g->cellIds().size(), 60u);
+
+    QPointer<PointSwitch> held = g->pointSwitch("c01");
+    press(held);
+    auto* bar = g->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitFor([&] { return g->pointSwitch("c59") != nullptr; }));
+    EXPECT_EQ(g->pointSwitch("c00"), nullptr);
+    EXPECT_EQ(g->pointSwitch("c01"), held.data());
+    EXPECT_LT(made(), 14);
+
+    release(held);
+    bar->setValue(bar->maximum() - 1);
+    EXPECT_EQ(g->pointSwitch("c01"), nullptr);
+    bar->setValue(0);
+    EXPECT_NE(g->pointSwitch("c00"), nullptr);
+    EXPECT_EQ(g->pointSwitch("c59"), nullptr);
+}
+
 // Rows stand 28 points apart, from the state words of one row to the points of the next; the
 // caption under a word lies in that gap and takes no room of its own.
 TEST_F(Grid, RowsStand28PointsApartAndTheCaptionLiesInTheGap)
