@@ -1,7 +1,8 @@
 // The least a program holds that draws the point's body: makes the body renderer, draws one body
 // of a running orb as the company window shows it (360 points at a device pixel ratio of 1), says
 // how long that took and then waits until it is ended, so bench/memory-map.sh can read its memory
-// beside the launcher's. With --no-gl it makes no renderer: what Qt itself holds; with
+// beside the launcher's. It hands its freed heap back first, as the launcher does, so what stays
+// is what the renderer and Qt hold. With --no-gl it makes no renderer: what Qt itself holds; with
 // --library PATH it only loads that library as well (the renderer's compiler, say).
 #include "PointBodyFrame.h"
 #include "PointBodyRenderer.h"
@@ -13,9 +14,11 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
+    mallopt(M_ARENA_MAX, 1);
     PointBodyRenderer::limitSoftwareThreads();
     QApplication app(argc, argv);
     const QStringList words = QCoreApplication::arguments();
@@ -39,6 +42,7 @@ int main(int argc, char** argv)
         std::printf("renderer made in %lld ms, first body (%d pixels) %s in %lld ms\n", made,
                     body.frame.side, drawn ? "drawn" : "NOT drawn", clock.elapsed() - made);
     }
+    malloc_trim(0);
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();
