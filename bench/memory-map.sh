@@ -11,7 +11,9 @@
 #
 # COMPANIES=<n> sets how many companies (at least the demo's four), SETTLE_SECONDS how long each
 # state is shown before it is measured, APPEARANCE=light the light appearance, SMAPS_DETAIL=1 adds
-# the largest mappings, SHOTS=<folder> keeps a screenshot of each state.
+# the largest mappings, SHOTS=<folder> keeps a screenshot of each state. SECOND_START=1 measures a
+# second start: the launcher runs once first in the same home, so the renderer finds the shader
+# it compiled in its cache, as at every start after the first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -83,6 +85,12 @@ for (let n = seeded.length + 1; n <= Number(process.env.COMPANIES); ++n) {
   fs.mkdirSync(path.join(process.env.XDG_STATE_HOME, "quorvane-demo", "companies", c.id), { recursive: true });
   state.companies.push(c);
 }'
+if [[ ${SECOND_START:-0} == 1 ]]; then
+    "$app_bin" >"$work/first.log" 2>&1 &
+    app=$!
+    sleep 10
+    kill "$app" && wait "$app" 2>/dev/null || true
+fi
 "$app_bin" >"$work/app.log" 2>&1 &
 app=$!
 sleep 3
