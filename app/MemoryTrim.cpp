@@ -53,9 +53,11 @@ void MemoryTrim::now()
 bool MemoryTrim::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if ((type == QEvent::Hide || type == QEvent::Close) && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->isWindow())
+    const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    if ((type == QEvent::Hide || type == QEvent::Close) && window)
         soon();
+    else if (type == QEvent::Show && window)
+        soon(afterShowMs);
     else if (type == QEvent::Expose && watched->isWindowType() && !static_cast<QWindow*>(watched)->isExposed())
         soon();
     return QObject::eventFilter(watched, event);

@@ -15,7 +15,8 @@ public:
     static void limitHeaps();
 
     // Watches the application's windows: a window hidden, closed or no longer on screen asks for
-    // a trim. The program makes one; while it lives, ask() reaches it.
+    // a trim, and so does one shown, a little later, for what its first paint left (the body's
+    // shader compiled for the view). The program makes one; while it lives, ask() reaches it.
     explicit MemoryTrim(QObject* parent = nullptr);
     ~MemoryTrim() override;
 
@@ -28,6 +29,7 @@ public:
     static void now();
 
     static constexpr int defaultDelayMs = 1500;
+    static constexpr int afterShowMs = 4000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,13 +64,14 @@ TEST(MemoryTrim, AWindowThatGoesAwayGivesTheFreedHeapBack)
         {"hidden", [](QWidget& w) { w.hide(); }},
         {"closed", [](QWidget& w) { w.close(); }},
     };
-    MemoryTrim trim;
     for (const auto& [name, goAway] : ways) {
         SCOPED_TRACE(name);
         QWidget window;
         window.resize(200, 200);
         window.show();
         QCoreApplication::processEvents();
+        // Made after the show, so only the window's going away can ask for the trim.
+        MemoryTrim trim;
         MemoryTrim::now();
         const double before = anonymousMb();
         const auto kept = scatteredFreeHeap();
@@ -83,6 +84,23 @@ TEST(MemoryTrim, AWindowThatGoesAwayGivesTheFreedHeapBack)
         EXPECT_TRUE(waitFor([&] { return anonymousMb() < scattered - 40; }, 30000))
             << "still " << anonymousMb() << " MB of " << scattered;
     }
+}
+
+// A window's first paint can leave much freed (the point's shader compiled for the view): a few
+// seconds after a window shows, that is handed back too.
+TEST(MemoryTrim, AWindowShownGivesBackWhatItsFirstPaintLeft)
+{
+    MemoryTrim trim;
+    MemoryTrim::now();
+    const double before = anonymousMb();
+    QWidget window;
+    window.resize(200, 200);
+    const auto kept = scatteredFreeHeap();
+    const double scattered = anonymousMb();
+    ASSERT_GT(scattered - before, 40);
+    window.show();
+    EXPECT_TRUE(waitFor([&] { return anonymousMb() < scattered - 40; }, 30000))
+        << "still " << anonymousMb() << " MB of " << scattered;
 }
 
 // The program's trimmer is reached from anywhere (a window changing its content asks it), and a
