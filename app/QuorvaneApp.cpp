@@ -24,6 +24,10 @@
 #include <cstdio>
 #include <QEvent>
 
+namespace {
+constexpr int statusTrimDelayMs = 5000;
+}
+
 int QuorvaneApp::main(int argc, char** argv)
 {
     MemoryTrim::limitHeaps();
@@ -61,6 +65,9 @@ int QuorvaneApp::main(int argc, char** argv)
         });
     });
     connect(&instance, &SingleInstance::showRequested, &app, [&app] { app.openWindow(mainId); });
+    // A change of status changes what is drawn (a state's layers, rows made or let go); what that
+    // freed goes back a while later, at most once per while however often the status changes.
+    connect(&app.store(), &Store::changed, &trim, [&trim] { trim.soon(statusTrimDelayMs); });
     app.start();
     const int code = application.exec();
     // A read still running would outlive the program; a control command is left to finish, so a
