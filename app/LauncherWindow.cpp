@@ -10,6 +10,7 @@
 #include "MessageAlert.h"
 #include "MoreList.h"
 #include "PageReload.h"
+#include "MemoryTrim.h"
 #include "PointGrid.h"
 #include "ProgressSpinner.h"
 #include "SheetHost.h"
@@ -166,6 +167,7 @@ void LauncherWindow::showContent(LauncherContent content)
     content_ = content;
     delete contentWidget_;
     contentWidget_ = nullptr;
+    MemoryTrim::ask();
 
     auto* host = static_cast<QGridLayout*>(contentHost_->layout());
     switch (content) {

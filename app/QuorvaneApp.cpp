@@ -8,6 +8,7 @@
 #include "LauncherWindow.h"
 #include "LoginStartup.h"
 #include "MenuBarPanelWindow.h"
+#include "MemoryTrim.h"
 #include "MenuBarStatus.h"
 #include "PointBodyRenderer.h"
 #include "QuitSignals.h"
@@ -23,8 +24,13 @@
 #include <cstdio>
 #include <QEvent>
 
+namespace {
+constexpr int statusTrimDelayMs = 5000;
+}
+
 int QuorvaneApp::main(int argc, char** argv)
 {
+    MemoryTrim::limitHeaps();
     PointBodyRenderer::limitSoftwareThreads();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
@@ -49,8 +55,19 @@ int QuorvaneApp::main(int argc, char** argv)
     const QuitSignals quitSignals;
 
     const bool loginLaunch = QCoreApplication::arguments().contains(LoginStartup::loginItemArgument);
-    QuorvaneApp app(loginLaunch, [](std::function<void()> done) { PointBodyRenderer::warm(std::move(done)); });
+    MemoryTrim trim;
+    // Once the point is warm the first body is drawn and its shader compiled for the view; what
+    // the compiles freed goes back a moment later.
+    QuorvaneApp app(loginLaunch, [&trim](std::function<void()> done) {
+        PointBodyRenderer::warm([&trim, done = std::move(done)] {
+            done();
+            trim.soon(4000);
+        });
+    });
     connect(&instance, &SingleInstance::showRequested, &app, [&app] { app.openWindow(mainId); });
+    // A change of status changes what is drawn (a state's layers, rows made or let go); what that
+    // freed goes back a while later, at most once per while however often the status changes.
+    connect(&app.store(), &Store::changed, &trim, [&trim] { trim.soon(statusTrimDelayMs); });
     app.start();
     const int code = application.exec();
     // A read still running would outlive the program; a control command is left to finish, so a

@@ -3,6 +3,7 @@
 #include "PointFront.h"
 #include "PointGlow.h"
 
+#include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -28,11 +29,30 @@ GlowKey glowKey(double scale, const PointGeometry& g, const PointFrameValues& v,
 struct GlowLayer {
     GlowKey key;
     QImage image;
+    qint64 drawnAt = 0;
 };
 
 // A few glows seen on two frames running, kept as pictures: an orb at rest, or the small points,
-// would otherwise fill the same wide gradients again at every frame.
+// would otherwise fill the same wide gradients again at every frame. A picture not drawn for a
+// while is of a state left or a point gone (a big one holds half a MB, 2 MB on a 2x screen).
 constexpr std::size_t maxGlowLayers = 8;
+constexpr qint64 glowLayerUnusedMs = 3000;
+
+std::vector<GlowLayer>& glowLayers()
+{
+    static std::vector<GlowLayer> layers;
+    return layers;
+}
+
+qint64 glowClockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
 
 void drawGlow(QPainter& painter, const PointGeometry& geometry, const PointFrameValues& v,
               const PointFrameColors& colors, bool light)
@@ -45,11 +65,15 @@ void drawGlow(QPainter& painter, const PointGeometry& geometry, const PointFrame
         drawPointGlow(painter, geometry, v, colors, light);
         return;
     }
-    static std::vector<GlowLayer> layers;
+    std::vector<GlowLayer>& layers = glowLayers();
     static GlowKey lastSeen{};
     const GlowKey key = glowKey(scale, geometry, v, colors, light);
-    const GlowLayer* found = nullptr;
-    for (const GlowLayer& layer : layers)
+    const qint64 now = glowClockMs();
+    std::erase_if(layers, [&](const GlowLayer& layer) {
+        return layer.key != key && now - layer.drawnAt > glowLayerUnusedMs;
+    });
+    GlowLayer* found = nullptr;
+    for (GlowLayer& layer : layers)
         if (layer.key == key)
             found = &layer;
     if (!found) {
@@ -69,14 +93,23 @@ void drawGlow(QPainter& painter, const PointGeometry& geometry, const PointFrame
         }
         if (layers.size() >= maxGlowLayers)
             layers.clear();
-        layers.push_back({key, std::move(image)});
+        layers.push_back({key, std::move(image), now});
         found = &layers.back();
     }
+    found->drawnAt = now;
     const double extent = found->image.width() / scale;
     painter.drawImage(QRectF(0, 0, extent, extent), found->image);
 }
 
 } // namespace
+
+qsizetype pointGlowLayerBytes()
+{
+    qsizetype bytes = 0;
+    for (const GlowLayer& layer : glowLayers())
+        bytes += layer.image.sizeInBytes();
+    return bytes;
+}
 
 PointGeometry pointOrbGeometry(double size, const PointFrameValues& v)
 {

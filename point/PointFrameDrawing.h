@@ -21,3 +21,6 @@ double pointCueBreath(const PointFrameValues& values);
 void drawPointFrame(QPainter& painter, const PointGeometry& geometry, const PointFrameValues& values,
                     const PointFrameColors& colors, bool light, bool mini, bool still,
                     double cueBreath, const QImage& body, const QRectF& bodyRect);
+
+// The bytes of the glow pictures kept for frames that repeat, for inspection.
+qsizetype pointGlowLayerBytes();

@@ -1,9 +1,12 @@
 #include "PointGlow.h"
 
+#include "PointFrameDrawing.h"
+
 #include "RecordingPainter.h"
 
 #include <QGradient>
 #include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +128,32 @@ TEST(PointFallbackBody, ADarkDiscWithLightRisingFromBelow)
         EXPECT_NEAR(ops[1].rect.center().y(), 180 + 0.3 * 108, 1e-9);
         EXPECT_NEAR(ops[1].rect.width() / 2, 1.1 * 108, 1e-9);
     }
+}
+
+// A glow that repeats is kept as a picture, but only while it is drawn: after a state is left
+// (or a point goes) its picture is let go, and however many looks pass, at most eight are kept.
+TEST(PointGlow, KeptGlowPicturesAreLetGoOnceTheirLookIsNoLongerDrawn)
+{
+    QImage target(360, 360, QImage::Format_ARGB32_Premultiplied);
+    const auto drawTwice = [&](const PointFrameValues& v, const PointFrameColors& c) {
+        for (int i = 0; i < 2; ++i) {
+            QPainter painter(&target);
+            drawPointFrame(painter, pointOrbGeometry(360, v), v, c, false, false, true, 1, QImage(), QRectF());
+        }
+    };
+    const qsizetype onePicture = 360 * 360 * 4;
+    const PointFrameValues stopped{.state = PointState::stopped()};
+    const PointFrameValues failed{.state = PointState::failed(3, 4), .shell = 0.6};
+    drawTwice(stopped, colours);
+    EXPECT_EQ(pointGlowLayerBytes(), onePicture);
+    drawTwice(failed, colours);
+    EXPECT_EQ(pointGlowLayerBytes(), 2 * onePicture);
+
+    for (int hue = 0; hue < 20; ++hue)
+        drawTwice(stopped, PointFrameColors(PointPalette(PointRGB{hue / 20.0, 0.5, 1.0}), 0));
+    EXPECT_LE(pointGlowLayerBytes(), 8 * onePicture);
+
+    QThread::msleep(3500);
+    drawTwice(stopped, colours);
+    EXPECT_EQ(pointGlowLayerBytes(), onePicture);
 }
