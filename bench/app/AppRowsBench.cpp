@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -70,7 +71,10 @@ int main(int argc, char** argv)
 
     std::printf("%8s %14s %14s %14s %14s %10s\n", "N", "first total", "first longest", "next total", "next longest",
         "shrink");
-    for (int n : sizes) {
+    // The first widgets, fonts and points of a run cost more: one unprinted round of 10 first.
+    sizes.insert(sizes.begin(), -10);
+    for (int signedN : sizes) {
+        const int n = std::abs(signedN);
         Store store;
         // QUORVANE_BENCH_ONLY=tray, =list or =grid watches with one of them alone.
         const QByteArray only = qgetenv("QUORVANE_BENCH_ONLY");
@@ -98,6 +102,8 @@ int main(int argc, char** argv)
         store.status = statusOf(10, -1);
         settle();
         const double shrink = clock.nsecsElapsed() / 1e6;
+        if (signedN < 0)
+            continue;
         std::printf("%8d %11.1f ms %11.1f ms %11.1f ms %11.1f ms %7.1f ms\n", n, first.total, first.longest,
             next.total, next.longest, shrink);
         std::fflush(stdout);
