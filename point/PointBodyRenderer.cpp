@@ -293,11 +293,14 @@ void PointBodyRenderer::warm(std::function<void()> completion)
     surface->create();
     QThreadPool::globalInstance()->start([surface, app, completion = std::move(completion)]() {
         if (surface->isValid() && QOpenGLContext::supportsThreadedOpenGL()) {
-            QOpenGLContext context;
-            if (context.create() && context.makeCurrent(surface)) {
-                buildProgram(context); // only to have compiled once; the result is dropped
-                context.doneCurrent();
-            }
+            // One small body drawn, not only compiled: a software renderer builds the code of a
+            // draw at its first draw and keeps it in the shader cache, where the view's first
+            // body then finds it instead of building it on the main thread.
+            PointBodyFrame frame;
+            frame.side = 16;
+            frame.centre = {8, 8};
+            frame.radius = 6;
+            forThisThread(surface)->image(frame);
         }
         QMetaObject::invokeMethod(
             app,

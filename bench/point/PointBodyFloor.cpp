@@ -3,7 +3,8 @@
 // how long that took and then waits until it is ended, so bench/memory-map.sh can read its memory
 // beside the launcher's. It hands its freed heap back first, as the launcher does, so what stays
 // is what the renderer and Qt hold. With --no-gl it makes no renderer: what Qt itself holds; with
-// --library PATH it only loads that library as well (the renderer's compiler, say).
+// --library PATH it only loads that library as well (the renderer's compiler, say); with --warm it
+// runs the launcher's warm-up before the first body.
 #include "PointBodyFrame.h"
 #include "PointBodyRenderer.h"
 #include "PointFrameDrawing.h"
@@ -26,6 +27,16 @@ int main(int argc, char** argv)
         if (!dlopen(words[at + 1].toLocal8Bit().constData(), RTLD_NOW))
             std::printf("cannot load %s\n", dlerror());
     } else if (!words.contains(QStringLiteral("--no-gl"))) {
+        // --warm: the launcher's warm-up first, as it runs before the first window.
+        if (words.contains(QStringLiteral("--warm"))) {
+            QElapsedTimer warming;
+            warming.start();
+            bool warm = false;
+            PointBodyRenderer::warm([&warm] { warm = true; });
+            while (!warm)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            std::printf("warmed in %lld ms\n", warming.elapsed());
+        }
         QElapsedTimer clock;
         clock.start();
         PointBodyRenderer& renderer = PointBodyRenderer::shared();
