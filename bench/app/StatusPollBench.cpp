@@ -360,6 +360,8 @@ int main(int argc, char** argv)
         PointReduceMotion::instance().setOn(true);
 
     Bench bench(answerPath, callsPath, polls);
+    // The first processes, windows and paints of a run cost more: one unprinted round first.
+    bench.measure(10, Watch::all);
     std::printf("GUI-thread turns of one status poll, median of %d polls (ms)\n", polls);
     std::printf("%8s %8s %10s %10s\n", "N", "watch", "longest", "total");
     for (int n : sizes) {
