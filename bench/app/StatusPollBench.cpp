@@ -232,6 +232,14 @@ public:
         return int(file.readAll().count('\n'));
     }
 
+    // The company in the middle changes, out of sight from 100 companies on; with
+    // QUORVANE_BENCH_CHANGED=first the first one, which every view shows (its repaints and the
+    // short transitions of its state word and caption then count too).
+    static int changed(int n)
+    {
+        return qgetenv("QUORVANE_BENCH_CHANGED") == "first" ? 0 : n / 2;
+    }
+
     Figures measure(int n, Watch watch)
     {
         writeAnswer(n, -1);
@@ -267,7 +275,7 @@ public:
         std::vector<double> longest;
         std::vector<double> total;
         for (int poll = 0; poll < polls_; ++poll) {
-            writeAnswer(n, poll % 2 == 0 ? n / 2 : -1);
+            writeAnswer(n, poll % 2 == 0 ? changed(n) : -1);
             const int before = calls();
             meter_.begin();
             switch (watch) {
@@ -290,6 +298,13 @@ public:
             total.push_back(meter_.total());
         }
         timedApp->countPaints = false;
+        if (store && qEnvironmentVariableIntValue("QUORVANE_BENCH_PRESENCE") == 1) {
+            QElapsedTimer clock;
+            clock.start();
+            for (const Company& c : store->companies())
+                (void)store->presence(c);
+            std::fprintf(stderr, "  presence of every company: %.2f ms\n", clock.nsecsElapsed() / 1e6);
+        }
         for (const auto& [name, count] : timedApp->paints)
             std::fprintf(stderr, "  %s painted %.1f times a poll\n", name.constData(), double(count) / polls_);
         return {median(longest), median(total)};
