@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -316,7 +317,9 @@ private:
     {
         try {
             T value = co_await std::move(task);
-            (void)value;
+            // Freed on a worker, as the store frees the status an answer replaces.
+            QThreadPool::globalInstance()->start(
+                [held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "  the call failed: %s\n", e.what());
         }
