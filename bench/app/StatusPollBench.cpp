@@ -1,14 +1,16 @@
 // Times the GUI thread during one whole status poll of N companies: a small Node.js script stands
 // in for the engine and prints a full status answer, which goes through the real engine run, its
 // decode, the store's status read and every view watching the store. Each poll's answer differs
-// from the last in one company's state, as when something happens. A turn is the time the event
-// loop is awake between two waits; the figures are the longest turn and the sum of all turns from
-// the poll's start until everything has settled, the median over several polls. The points hold
-// still (reduced motion) unless asked otherwise, so that their frames are not counted.
+// from the last in one company's state, as when something happens. A turn is the time spent
+// delivering the events the loop handles between two of its waits; the figures are the longest
+// turn and the sum of all turns from the poll's start (the engine's launch included) until
+// everything has settled, the median over several polls. The points hold still (reduced motion)
+// unless asked otherwise, so that their frames are not counted.
 //
 // Lines: "run" is the engine run alone, "call" adds the decode, "store" the store's status read
-// without views, then the views one at a time, and "all" every view at once (the tray icon, menu
-// and panel, the shown company list and the main window showing all companies).
+// without views, then the views one at a time (+window: the main window on one company, +grid:
+// the main window showing all), and "all" every view at once (the tray icon, menu and panel, the
+// shown company list and the main window showing all companies).
 #include "CompanyList.h"
 #include "ControlStatus.h"
 #include "Engine.h"
