@@ -30,8 +30,12 @@ GridToggle::GridToggle(Store& store, LauncherViewState& view, QWidget* parent)
 
 void GridToggle::refresh()
 {
-    setToolTip(title());
-    setAccessibleName(title());
+    // Every store change comes here; the button repaints only when what it shows turns.
+    const QString shown = title();
+    if (shown == accessibleName())
+        return;
+    setToolTip(shown);
+    setAccessibleName(shown);
     update();
 }
 

@@ -54,8 +54,12 @@ public:
         setProperty("focusRingRadius", cornerRadius);
     }
 
+    // Set on every store change: only a change repaints.
     void set(const QString& title, bool open)
     {
+        if (named_ && title == text() && open == open_)
+            return;
+        named_ = true;
         open_ = open;
         if (title != text()) {
             setText(title);
@@ -98,6 +102,7 @@ protected:
 
 private:
     bool open_ = false;
+    bool named_ = false;
 };
 
 // "ellipsis" in a 28-point square, highlighted while the More menu is open.
@@ -114,6 +119,8 @@ public:
 
     void setOpen(bool open)
     {
+        if (open == open_)
+            return;
         open_ = open;
         update();
     }

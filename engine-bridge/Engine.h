@@ -4,11 +4,16 @@
 #include "Json.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QProcess>
+#include <QPromise>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -31,12 +36,42 @@ T decode(const QByteArray& bytes)
     return Json::read<T>(answer);
 }
 
+// decode<T> on a worker thread, awaited without blocking: a large answer (a status of hundreds of
+// companies) would otherwise hold the event loop for milliseconds. What decode throws is thrown
+// here unchanged, on the awaiting thread.
+template <typename T>
+QCoro::Task<T> decodeAside(QByteArray bytes)
+{
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, outcome, bytes = std::move(bytes)] {
+        try {
+            outcome->value.emplace(decode<T>(bytes));
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    co_return std::move(*outcome->value);
+}
+
 // Runs the command and decodes its answer as T: Engine::call<ControlStatus>({"status"}).
+// Every answer is decoded aside, whatever its size, so a call always resumes the same way.
 template <typename T>
 QCoro::Task<T> call(QStringList words, std::optional<QByteArray> input = std::nullopt)
 {
-    const QByteArray bytes = co_await run(std::move(words), std::move(input));
-    co_return decode<T>(bytes);
+    QByteArray bytes = co_await run(std::move(words), std::move(input));
+    T answer = co_await decodeAside<T>(std::move(bytes));
+    co_return answer;
 }
 
 // Starts the command for a streamed run and returns at once with the running process, whose

@@ -1,8 +1,70 @@
 #include "Said.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace {
+
+// What the system's zone is read from: the TZ variable, the /etc/localtime link (its target)
+// and file, and /etc/timezone.
+struct ZoneSource {
+    QByteArray tz;
+    QByteArray link;
+    std::array<qint64, 4> localtime{};
+    std::array<qint64, 4> timezone{};
+
+    friend bool operator==(const ZoneSource&, const ZoneSource&) = default;
+};
+
+std::array<qint64, 4> fileMark(const char* path)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return {};
+    return {qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+ZoneSource readSource(QByteArray tz)
+{
+    ZoneSource source;
+    source.tz = std::move(tz);
+    char target[4096];
+    const ssize_t n = ::readlink("/etc/localtime", target, sizeof target);
+    if (n > 0)
+        source.link = QByteArray(target, qsizetype(n));
+    source.localtime = fileMark("/etc/localtime");
+    source.timezone = fileMark("/etc/timezone");
+    return source;
+}
+
+} // namespace
+
 namespace Said {
+
+QTimeZone zone()
+{
+    static QMutex lock;
+    static std::optional<QTimeZone> kept;
+    static ZoneSource source;
+    static QElapsedTimer checked;
+    const QMutexLocker locked(&lock);
+    QByteArray tz = qgetenv("TZ");
+    if (kept && tz == source.tz && checked.isValid() && checked.elapsed() < 1000)
+        return *kept;
+    ZoneSource now = readSource(std::move(tz));
+    checked.start();
+    if (!kept || !(now == source)) {
+        kept = QTimeZone::systemTimeZone();
+        source = std::move(now);
+    }
+    return *kept;
+}
 
 const QLocale& locale()
 {
@@ -47,7 +109,7 @@ QString clock(const QDateTime& moment, const QTimeZone& zone)
 
 QString clock(const QDateTime& moment)
 {
-    return clock(moment, QTimeZone::systemTimeZone());
+    return clock(moment, zone());
 }
 
 namespace {
@@ -90,7 +152,7 @@ std::optional<QString> when(const std::optional<QString>& text, const QDateTime&
 
 std::optional<QString> when(const std::optional<QString>& text)
 {
-    return when(text, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+    return when(text, QDateTime::currentDateTimeUtc(), zone());
 }
 
 QString count(qint64 n, const QString& singular, const std::optional<QString>& plural)

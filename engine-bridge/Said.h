@@ -13,6 +13,11 @@ namespace Said {
 
 const QLocale& locale();
 
+// The user's time zone. Reading it costs a look at the zone files each time, so it is kept and
+// read again when the TZ variable differs or, checked at most once a second, when /etc/localtime
+// or /etc/timezone changed: a zone the user sets shows within a second.
+QTimeZone zone();
+
 // An internet date and time ("2026-03-01T09:30:00Z", fractional seconds and offsets allowed); none
 // for any other shape, a bare date included.
 std::optional<QDateTime> date(const QString& text);

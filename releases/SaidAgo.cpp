@@ -28,7 +28,7 @@ std::optional<QString> ago(const std::optional<QString>& text, const QDateTime& 
 
 std::optional<QString> ago(const std::optional<QString>& text)
 {
-    return ago(text, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+    return ago(text, QDateTime::currentDateTimeUtc(), Said::zone());
 }
 
 } // namespace Said

@@ -27,6 +27,14 @@ public:
         return *this;
     }
 
+    // Assigns and gives back the value it replaces.
+    T exchange(T value)
+    {
+        T old = std::exchange(value_, std::move(value));
+        owner_->fieldChanged();
+        return old;
+    }
+
     const T& operator()() const { return value_; }
     const T* operator->() const { return &value_; }
 

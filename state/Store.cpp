@@ -50,6 +50,7 @@ Store::~Store() = default;
 
 void Store::fieldChanged()
 {
+    ++changeCount_;
     if (changePending_)
         return;
     changePending_ = true;

@@ -265,7 +265,9 @@ public:
     void setCodingAgent(const QString& agent);
 
     // What is known of a company and what its point shows (StoreFacts.cpp, StorePresence.cpp):
-    // built fresh from the fields on every call, without side effects.
+    // built from the fields without side effects. The presence of a listed company (a reference
+    // into companies()) is worked out once per change of the store and kept until the next one,
+    // as the tray, the lists and the grid each ask for every company after each status.
     CompanyFacts facts(const Company& company) const;
     Presence presence(const Company& company) const;
     // Puts a version off for a company, so it is no longer offered as its update.
@@ -302,4 +304,9 @@ private:
     // first facts and kept in step by later(): facts for many companies then open no settings.
     const std::map<QString, QStringList>& putOff() const;
     mutable std::optional<std::map<QString, QStringList>> putOff_;
+    // Counts the assignments of published fields; the kept presences are those of one count.
+    quint64 changeCount_ = 0;
+    Presence workedPresence(const Company& company) const;
+    mutable std::vector<std::optional<Presence>> keptPresence_;
+    mutable quint64 keptPresenceCount_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include <functional>
 #include <algorithm>
 #include <limits>
 
@@ -151,6 +152,24 @@ Presence startingOverride(const Company& company, LiveWord live)
 } // namespace
 
 Presence Store::presence(const Company& company) const
+{
+    const std::vector<Company>& listed = companies();
+    const std::less<const Company*> before;
+    const Company* first = listed.data();
+    // Only a listed company's own record is kept: any other copy may differ from it.
+    if (listed.empty() || before(&company, first) || !before(&company, first + listed.size()))
+        return workedPresence(company);
+    if (keptPresenceCount_ != changeCount_ || keptPresence_.size() != listed.size()) {
+        keptPresence_.assign(listed.size(), std::nullopt);
+        keptPresenceCount_ = changeCount_;
+    }
+    std::optional<Presence>& kept = keptPresence_[std::size_t(&company - first)];
+    if (!kept)
+        kept = workedPresence(company);
+    return *kept;
+}
+
+Presence Store::workedPresence(const Company& company) const
 {
     const QString& id = company.id;
     const CompanyFacts facts = this->facts(company);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -18,6 +19,17 @@ constexpr qint64 idlePollGap = 10000;
 // The commands whose features are hidden or refused when the engine lacks them.
 const QStringList probedCommands = {QStringLiteral("changes"), QStringLiteral("publish-live"),
     QStringLiteral("get-live"), QStringLiteral("try-change"), QStringLiteral("try-request")};
+
+// A status was decoded on a worker thread, so its many small parts live in that thread's heap:
+// the one it replaces is freed on a worker too, which at a thousand companies saves the GUI thread
+// milliseconds of frees into another heap.
+void freeAside(std::optional<ControlStatus> old)
+{
+    if (!old)
+        return;
+    auto held = std::make_shared<ControlStatus>(std::move(*old));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
 
 bool applicationActive()
 {
@@ -100,7 +112,7 @@ QCoro::Task<> Store::readStatus()
 
     if (quickLookSettingRead == token && quickLookAllowed() != reading.answer->quickLookAllowed)
         quickLookAllowed = reading.answer->quickLookAllowed;
-    status = std::move(reading.answer);
+    freeAside(status.exchange(std::move(reading.answer)));
 
     // A company chosen while the read ran stays selected when the answer lists it.
     const std::vector<Company>& listed = status()->companies;

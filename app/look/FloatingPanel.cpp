@@ -2,6 +2,7 @@
 
 #include "Ink.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -36,14 +37,19 @@ void FloatingPanel::setShapeGeometry(const QRect& shape)
     setGeometry(shape.marginsAdded(contentsMargins()));
 }
 
-void FloatingPanel::paintEvent(QPaintEvent*)
+void FloatingPanel::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = shapeRect();
     QPainterPath path;
     path.addRoundedRect(shape, radius_, radius_);
-    shadow_.paint(p, path, QColor(0, 0, 0, int(0.30 * 255 + 0.5)));
+    // The ground is opaque: a repaint that stays clear of the rim and the rounded corners (a row
+    // that changed) covers no shadow, and tinting the whole shadow again would cost more than the row.
+    const qreal in = radius_ + 1;
+    const QRegion inner = QRegion(shape.adjusted(in, 1, -in, -1).toRect()) + QRegion(shape.adjusted(1, in, -1, -in).toRect());
+    if (!(event->region() - inner).isEmpty())
+        shadow_.paint(p, path, QColor(0, 0, 0, int(0.30 * 255 + 0.5)));
     p.fillPath(path, Panel::ground.color());
     // Stroked inside its border.
     const qreal h = lineWidth / 2;

@@ -22,14 +22,19 @@ void SymbolView::setName(const QString& name)
     update();
 }
 
+// Views set their symbols afresh on every store change: only a real change repaints.
 void SymbolView::setColor(InkPair color)
 {
+    if (color == color_)
+        return;
     color_ = color;
     update();
 }
 
 void SymbolView::setMark(std::optional<InkPair> mark)
 {
+    if (mark == mark_)
+        return;
     mark_ = mark;
     update();
 }

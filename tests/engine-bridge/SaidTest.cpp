@@ -143,3 +143,19 @@ TEST(SaidCount, NumberAndNoun)
     for (const Case& c : cases)
         EXPECT_EQ(Said::count(c.n, c.singular, c.plural), QString::fromUtf8(c.said)) << c.said;
 }
+
+// The zone is kept between words, yet a change of the user's zone shows at the next word.
+TEST(SaidZone, TheKeptZoneFollowsAChangeOfTheUsersZone)
+{
+    const QByteArray system = QTimeZone::systemTimeZone().id();
+    EXPECT_EQ(Said::zone().id(), system);
+    {
+        ScopedTz tz("Asia/Tokyo");
+        EXPECT_EQ(Said::zone().id(), "Asia/Tokyo");
+        EXPECT_EQ(Said::when(QString("2026-03-11T23:30:00Z"), at("2026-03-11T12:00:00Z"), Said::zone()),
+            "tomorrow 08:30");
+        ScopedTz later("America/Los_Angeles");
+        EXPECT_EQ(Said::zone().id(), "America/Los_Angeles");
+    }
+    EXPECT_EQ(Said::zone().id(), system);
+}

@@ -515,3 +515,31 @@ TEST_F(PresenceOfACompany, AskingChangesNothingAndFollowsTheNextChange)
     EXPECT_EQ(store->presence(*company).word, "Stopped");
     EXPECT_EQ(store->facts(*company).here(), HereState::stopped);
 }
+
+// Views ask for the presence of the listed records again and again between changes; every change
+// of the store shows at once all the same.
+TEST_F(PresenceOfACompany, TheListedRecordFollowsEachChangeOfTheStore)
+{
+    clearCompanyFields();
+    ASSERT_TRUE(report(acme("stopped")));
+    const Company& listed = store->companies().front();
+    const auto fresh = [&] { return store->presence(Company(listed)); };
+    EXPECT_EQ(store->presence(listed).word, "Stopped");
+
+    const std::pair<const char*, Setup> steps[] = {
+        {"start pressed", startPressed()},
+        {"start request gone", [this] { store->startRequests = {}; }},
+        {"connecting", phase(ConnectPhase::checking)},
+        {"connect problem", problem(QString())},
+        {"stop request", stopRequest(StopRequest::stop)},
+    };
+    for (const auto& [name, set] : steps) {
+        SCOPED_TRACE(name);
+        const Presence before = store->presence(listed);
+        set();
+        EXPECT_EQ(store->presence(listed), fresh());
+        if (std::string_view(name) != "connect problem") {
+            EXPECT_NE(store->presence(listed), before);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "EngineRuns.h"
 #include "StoreTestKit.h"
 
 #include <QDateTime>
@@ -208,4 +209,22 @@ TEST_F(StatusReading, ReadsBeginAtMostEveryTenSecondsWhileTheApplicationIsNotAct
     ASSERT_TRUE(engine.waitForCalls(statusWords, 2));
     ASSERT_TRUE(waitFor([&] { return store->statusRefresh.idle(); }));
     EXPECT_GE(store->lastAsked, at);
+}
+
+// A large answer is decoded beside the event loop; a store that goes meanwhile is not touched
+// when the decoded status comes back, and the read still ends.
+TEST_F(StatusReading, AStoreGoneWhileItsAnswerDecodesIsLeftAlone)
+{
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << QStringLiteral("company-%1").arg(i);
+    engine.onCalls(statusWords, {FakeEngine::Reply::json(statusOf({"acme"})), FakeEngine::Reply::json(statusOf(many))});
+    start();
+
+    const auto read = track(store->refresh());
+    // The engine has answered and ended; the answer is being decoded.
+    ASSERT_TRUE(waitFor([&] { return calls(statusWords) == 2 && EngineRuns::running() == 0; }));
+    EXPECT_FALSE(*read);
+    store.reset();
+    ASSERT_TRUE(waitFor([&] { return *read; }));
 }
