@@ -36,6 +36,10 @@ T decode(const QByteArray& bytes)
     return Json::read<T>(answer);
 }
 
+// The threads that decode answers and free replaced ones: apart from the global pool, where a
+// password check or an image scaling could make an answer wait.
+QThreadPool& answerThreads();
+
 // decode<T> on a worker thread, awaited without blocking: a large answer (a status of hundreds of
 // companies) would otherwise hold the event loop for milliseconds. What decode throws is thrown
 // here unchanged, on the awaiting thread.
@@ -50,7 +54,7 @@ QCoro::Task<T> decodeAside(QByteArray bytes)
     auto promise = std::make_shared<QPromise<void>>();
     const QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, outcome, bytes = std::move(bytes)] {
+    answerThreads().start([promise, outcome, bytes = std::move(bytes)] {
         try {
             outcome->value.emplace(decode<T>(bytes));
         } catch (...) {

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -20,15 +19,14 @@ constexpr qint64 idlePollGap = 10000;
 const QStringList probedCommands = {QStringLiteral("changes"), QStringLiteral("publish-live"),
     QStringLiteral("get-live"), QStringLiteral("try-change"), QStringLiteral("try-request")};
 
-// A status was decoded on a worker thread, so its many small parts live in that thread's heap:
-// the one it replaces is freed on a worker too, which at a thousand companies saves the GUI thread
-// milliseconds of frees into another heap.
+// The status an answer replaces is freed on a worker: its many small parts would take the GUI
+// thread milliseconds at a thousand companies.
 void freeAside(std::optional<ControlStatus> old)
 {
     if (!old)
         return;
     auto held = std::make_shared<ControlStatus>(std::move(*old));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    Engine::answerThreads().start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 bool applicationActive()
