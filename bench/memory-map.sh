@@ -25,33 +25,8 @@ engine=$build/share/quorvane/engine/bin.js
 [[ -x $app_bin && -x $floor_bin && -f $engine ]] || {
     echo "build $build first (quorvane, quorvane_demo_engine, point_body_floor)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-    [[ -n $app ]] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.local/state \
-       XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb QUORVANE_ENGINE=$engine
-if [[ ${APPEARANCE:-dark} == light ]]; then
-    mkdir -p "$XDG_CONFIG_HOME/Quorvane"
-    printf '[General]\nlauncherAppearance=light\n' >"$XDG_CONFIG_HOME/Quorvane/Quorvane.conf"
-fi
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-
-demo() { node "$engine" "$@" >/dev/null; }
+# A private home and X server for this run, and the demo engine (demo …).
+source "$root/bench/private-desktop.sh"
 state_edit() {
     node -e '
 const fs = require("fs"), path = require("path");

@@ -17,6 +17,7 @@
 #include "LauncherWindow.h"
 #include "MenuBarStatus.h"
 #include "PointReduceMotion.h"
+#include "StatusAnswer.h"
 #include "Store.h"
 
 #include <QAbstractEventDispatcher>
@@ -24,9 +25,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -38,43 +36,6 @@
 #include <optional>
 
 namespace {
-
-QJsonObject company(int i, bool stopped)
-{
-    const QString id = QStringLiteral("company-%1").arg(i, 5, 10, QLatin1Char('0'));
-    return QJsonObject{
-        {"id", id},
-        {"name", "Company " + QString::number(i)},
-        {"dir", "/home/user/Quorvane/" + id},
-        {"kind", "company"},
-        {"apps", QJsonArray{"site", "shop"}},
-        {"installed", "1.4.0"},
-        {"mode", "release"},
-        {"canWorkshop", true},
-        {"state", stopped ? "stopped" : "running"},
-        {"since", "2026-03-01T09:30:00Z"},
-        {"ports", QJsonObject{{"app", 4100 + 2 * i}, {"studio", 4101 + 2 * i}}},
-        {"versions", QJsonObject{{"newer", QJsonArray{QJsonObject{{"version", "1.5.0"}, {"dir", "/r/1.5.0"}}}},
-                         {"earlier", QJsonArray{QJsonObject{{"version", "1.3.0"}, {"dir", "/r/1.3.0"},
-                                         {"createdAt", "2026-01-01T00:00:00Z"}}}}}},
-        {"testData", QJsonObject{{"here", true}, {"kept", 2}}},
-        {"git", QJsonObject{{"branch", "main"}, {"changed", 3}, {"ahead", 1}, {"behind", 0}}},
-        {"news", QJsonArray{QJsonObject{{"day", "2026-03-01"},
-                     {"items", QJsonArray{QJsonObject{{"kind", "publish"}, {"app", "site"}, {"name", "home"},
-                                   {"change", "new"}, {"who", "Ada"}, {"state", "live"}}}}}}},
-        {"webOrigin", "https://" + id + ".example"},
-        {"start", QJsonObject{{"step", 6}, {"of", 6}, {"line", "Ready"}}},
-    };
-}
-
-// The engine prints its answer as one indented document and a line feed.
-QByteArray statusAnswer(int n, int changed)
-{
-    QJsonArray list;
-    for (int i = 0; i < n; ++i)
-        list.append(company(i, i == changed));
-    return QJsonDocument(QJsonObject{{"v", 1}, {"companies", list}, {"oldCopies", QJsonArray{}}}).toJson();
-}
 
 // Busy time of the GUI thread: every event the application delivers from the event loop is timed,
 // and the loop's waits split the events into turns.
@@ -224,7 +185,7 @@ public:
     {
         QFile file(answerPath_);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(statusAnswer(n, changed));
+        file.write(benchStatusAnswer(n, changed));
     }
 
     int calls() const

@@ -2,13 +2,12 @@
 // a bare start of the same Node.js (the ratio is the bridge's own share).
 #include "ControlStatus.h"
 #include "Engine.h"
+#include "StatusAnswer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,45 +15,9 @@
 
 namespace {
 
-QJsonObject company(int i)
-{
-    const QString id = QStringLiteral("company-%1").arg(i);
-    return QJsonObject{
-        {"id", id},
-        {"name", "Company " + QString::number(i)},
-        {"dir", "/home/user/Quorvane/" + id},
-        {"kind", "company"},
-        {"apps", QJsonArray{"site", "shop"}},
-        {"installed", "1.4.0"},
-        {"mode", "release"},
-        {"canWorkshop", true},
-        {"state", "running"},
-        {"since", "2026-03-01T09:30:00Z"},
-        {"ports", QJsonObject{{"app", 4100 + 2 * i}, {"studio", 4101 + 2 * i}}},
-        {"versions", QJsonObject{{"newer", QJsonArray{QJsonObject{{"version", "1.5.0"}, {"dir", "/r/1.5.0"}}}},
-                         {"earlier", QJsonArray{QJsonObject{{"version", "1.3.0"}, {"dir", "/r/1.3.0"},
-                                         {"createdAt", "2026-01-01T00:00:00Z"}}}}}},
-        {"testData", QJsonObject{{"here", true}, {"kept", 2}}},
-        {"git", QJsonObject{{"branch", "main"}, {"changed", 3}, {"ahead", 1}, {"behind", 0}}},
-        {"news", QJsonArray{QJsonObject{{"day", "2026-03-01"},
-                     {"items", QJsonArray{QJsonObject{{"kind", "publish"}, {"app", "site"}, {"name", "home"},
-                                   {"change", "new"}, {"who", "Ada"}, {"state", "live"}}}}}}},
-        {"webOrigin", "https://" + id + ".example"},
-        {"start", QJsonObject{{"step", 6}, {"of", 6}, {"line", "Ready"}}},
-    };
-}
-
-QByteArray statusAnswer(int companies)
-{
-    QJsonArray list;
-    for (int i = 0; i < companies; ++i)
-        list.append(company(i));
-    return QJsonDocument(QJsonObject{{"v", 1}, {"companies", list}, {"oldCopies", QJsonArray{}}}).toJson();
-}
-
 void BM_DecodeStatus(benchmark::State& state)
 {
-    const QByteArray answer = statusAnswer(int(state.range(0)));
+    const QByteArray answer = benchStatusAnswer(int(state.range(0)));
     for (auto _ : state) {
         ControlStatus status = Engine::decode<ControlStatus>(answer);
         benchmark::DoNotOptimize(status);
@@ -81,7 +44,7 @@ void BM_EngineCall(benchmark::State& state)
     const QString script = dir.filePath(QStringLiteral("bin.js"));
     QFile file(script);
     file.open(QIODevice::WriteOnly);
-    const QByteArray answer = QJsonDocument::fromJson(statusAnswer(1)).toJson(QJsonDocument::Compact);
+    const QByteArray answer = QJsonDocument::fromJson(benchStatusAnswer(1)).toJson(QJsonDocument::Compact);
     file.write("process.stdout.write(Buffer.from('" + answer.toBase64() + "', 'base64'));\n");
     file.close();
     qputenv("QUORVANE_ENGINE", script.toLocal8Bit());
