@@ -27,14 +27,6 @@ engine=$build/share/quorvane/engine/bin.js
 
 # A private home and X server for this run, and the demo engine (demo …).
 source "$root/bench/private-desktop.sh"
-state_edit() {
-    node -e '
-const fs = require("fs"), path = require("path");
-const file = path.join(process.env.XDG_STATE_HOME, "quorvane-demo", "state.json");
-const state = JSON.parse(fs.readFileSync(file, "utf8"));
-new Function("state", "fs", "path", process.argv[1])(state, fs, path);
-fs.writeFileSync(file, JSON.stringify(state));' "$1"
-}
 
 measure() {
     sleep "$settle"
@@ -70,21 +62,7 @@ fi
 app=$!
 sleep 3
 echo "companies: $companies"
-measure "a running company"
-
-demo stop demo-bakery
-QUORVANE_DEMO_STEP_MS=600000 demo start demo-bakery
-measure "a starting company"
-
-demo stop demo-bakery
-measure "a stopped company"
-
-# A failed last start, as the demo keeps it for Demo Garden Centre.
-state_edit '
-const bakery = state.companies.find((c) => c.id === "demo-bakery");
-const failed = state.companies.find((c) => c.phase === "problem");
-Object.assign(bakery, { phase: failed.phase, problem: failed.problem, start: null });'
-measure "a failed company"
+walk_states
 
 # The grid of all companies: its toggle is the title bar's button left of "…", 57 pixels from the
 # main window's right edge (the largest window the launcher shows).

@@ -57,25 +57,7 @@ demo status
 "$app_bin" >"$work/app.log" 2>&1 &
 app=$!
 sleep 3
-measure "a running company"
-
-demo stop demo-bakery
-QUORVANE_DEMO_STEP_MS=600000 demo start demo-bakery
-measure "a starting company"
-
-demo stop demo-bakery
-measure "a stopped company"
-
-# A failed last start, as the demo keeps it for Demo Garden Centre.
-node -e '
-const fs = require("fs"), path = require("path");
-const file = path.join(process.env.XDG_STATE_HOME, "quorvane-demo", "state.json");
-const state = JSON.parse(fs.readFileSync(file, "utf8"));
-const bakery = state.companies.find((c) => c.id === "demo-bakery");
-const failed = state.companies.find((c) => c.phase === "problem");
-Object.assign(bakery, { phase: failed.phase, problem: failed.problem, start: null });
-fs.writeFileSync(file, JSON.stringify(state));'
-measure "a failed company"
+walk_states
 
 for w in $(xdotool search --all --onlyvisible --pid "$app" --name . 2>/dev/null); do
     xdotool windowunmap "$w" 2>/dev/null || true
