@@ -39,27 +39,11 @@ public slots:
 };
 
 // A session bus of the test's own, without service activation, so no real installer starts.
-class InstallerBus : public ::testing::Test {
+class InstallerBus : public OwnBusTest {
 protected:
-    QString root = PlatformFiles::freshFolder("installer-bus");
-    OwnSessionBus bus;
-    QString address;
+    InstallerBus() : OwnBusTest(QStringLiteral("installer-bus"), {"tools-caller", "tools-installer"}) {}
+
     FakeTerminal terminal;
-
-    void SetUp() override
-    {
-        if (ProgramPath::find("dbus-daemon").isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed here";
-        QString problem;
-        ASSERT_TRUE(bus.start(root, &problem)) << problem.toStdString();
-        address = bus.address();
-    }
-
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus("tools-caller");
-        QDBusConnection::disconnectFromBus("tools-installer");
-    }
 
     // Registers the stand-in as the session installer.
     void serve(InstallerStandIn& standIn)

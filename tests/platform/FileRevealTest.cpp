@@ -36,26 +36,9 @@ public slots:
 };
 
 // A session bus of the test's own, without service activation, so no real file manager starts.
-class PrivateBus : public ::testing::Test {
+class PrivateBus : public OwnBusTest {
 protected:
-    QString root = PlatformFiles::freshFolder("bus");
-    OwnSessionBus bus;
-    QString address;
-
-    void SetUp() override
-    {
-        if (ProgramPath::find("dbus-daemon").isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed here";
-        QString problem;
-        ASSERT_TRUE(bus.start(root, &problem)) << problem.toStdString();
-        address = bus.address();
-    }
-
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus("reveal-caller");
-        QDBusConnection::disconnectFromBus("reveal-manager");
-    }
+    PrivateBus() : OwnBusTest(QStringLiteral("bus"), {"reveal-caller", "reveal-manager"}) {}
 };
 
 TEST_F(PrivateBus, AsksTheFileManagerToShowTheFileSelected)

@@ -4,6 +4,7 @@
 #include "ProgramPath.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -51,4 +52,24 @@ void waitUntil(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
+}
+
+OwnBusTest::OwnBusTest(const QString& folder, QStringList connections)
+    : root(PlatformFiles::freshFolder(folder)), connections_(std::move(connections))
+{
+}
+
+void OwnBusTest::SetUp()
+{
+    if (ProgramPath::find("dbus-daemon").isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed here";
+    QString problem;
+    ASSERT_TRUE(bus.start(root, &problem)) << problem.toStdString();
+    address = bus.address();
+}
+
+void OwnBusTest::TearDown()
+{
+    for (const QString& name : connections_)
+        QDBusConnection::disconnectFromBus(name);
 }

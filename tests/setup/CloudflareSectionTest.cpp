@@ -14,24 +14,6 @@
 
 namespace {
 
-// Shown within the section: neither it nor a parent up to the section is hidden.
-bool shown(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* w = widget; w && w != root; w = w->parentWidget())
-        if (w->isHidden())
-            return false;
-    return widget != nullptr;
-}
-
-QStringList shownButtons(const QWidget* root)
-{
-    QStringList out;
-    for (QPushButton* b : root->findChildren<QPushButton*>())
-        if (shown(b, root))
-            out << b->text();
-    return out;
-}
-
 // Whether the row with this label is shown.
 bool rowShown(const QWidget* root, const QString& label)
 {

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -18,6 +19,25 @@
 #include <map>
 #include <optional>
 #include <utility>
+
+// Shown within `root`: neither the widget nor a parent up to `root` is hidden.
+inline bool shown(const QWidget* widget, const QWidget* root)
+{
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return widget != nullptr;
+}
+
+// The texts of the buttons shown within `root`.
+inline QStringList shownButtons(const QWidget* root)
+{
+    QStringList out;
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (shown(b, root))
+            out << b->text();
+    return out;
+}
 
 // An in-memory keyring that can be told to fail.
 class FakeKeyring : public Keyring {

@@ -21,29 +21,12 @@ using StoreTestKit::waitFor;
 
 namespace {
 
-bool shown(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* w = widget; w && w != root; w = w->parentWidget())
-        if (w->isHidden())
-            return false;
-    return widget != nullptr;
-}
-
 QStringList shownTexts(const QWidget* root)
 {
     QStringList out;
     for (QLabel* l : root->findChildren<QLabel*>())
         if (shown(l, root) && !l->text().isEmpty())
             out << l->text();
-    return out;
-}
-
-QStringList shownButtons(const QWidget* root)
-{
-    QStringList out;
-    for (QPushButton* b : root->findChildren<QPushButton*>())
-        if (shown(b, root))
-            out << b->text();
     return out;
 }
 
