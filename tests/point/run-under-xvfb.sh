@@ -34,17 +34,5 @@ else
     "$@" >"$work/out.log" 2>&1
 fi
 status=$?
-cat "$work/out.log"
-
-if [ "$status" -ne 0 ]; then
-    exit "$status"
-fi
-if grep -q '^\[  SKIPPED \]' "$work/out.log"; then
-    echo "run-under-xvfb: a GL test was skipped; under Xvfb that counts as a failure" >&2
-    exit 1
-fi
-if ! grep -q '^\[  PASSED  \]' "$work/out.log"; then
-    echo "run-under-xvfb: no test ran" >&2
-    exit 1
-fi
-exit 0
+. "$(dirname "$0")/../support/every-test-ran.sh"
+every_test_ran run-under-xvfb "$status" "$work/out.log" "a GL test was skipped; under Xvfb that counts as a failure"

@@ -54,17 +54,5 @@ CONF
     dbus-run-session --config-file="$work/bus.conf" -- "$@" >"$work/out.log" 2>&1
 fi
 status=$?
-cat "$work/out.log"
-
-if [ "$status" -ne 0 ]; then
-    exit "$status"
-fi
-if grep -q '^\[  SKIPPED \]' "$work/out.log"; then
-    echo "run-under-keyring: a keyring test was skipped; here that counts as a failure" >&2
-    exit 1
-fi
-if ! grep -q '^\[  PASSED  \]' "$work/out.log"; then
-    echo "run-under-keyring: no test ran" >&2
-    exit 1
-fi
-exit 0
+. "$(dirname "$0")/../support/every-test-ran.sh"
+every_test_ran run-under-keyring "$status" "$work/out.log" "a keyring test was skipped; here that counts as a failure"
