@@ -257,6 +257,13 @@ int rowStep()
     return cellHeight() + rowGap - NameButton::captionReach();
 }
 
+// The rows of two cells for `count` companies, from the first row's top to the last's bottom.
+int gridHeight(int count)
+{
+    const int rows = (count + 1) / 2;
+    return rows == 0 ? 0 : rows * rowStep() - (rowStep() - cellHeight());
+}
+
 } // namespace
 
 PointGrid::PointGrid(Store& store, QWidget* parent) : QWidget(parent), store_(store)
@@ -333,21 +340,17 @@ void PointGrid::refresh()
             it = cells_.erase(it);
         }
     }
-    const int rows = int(order_.size() + 1) / 2;
-    const int gridHeight = rows == 0 ? 0 : rows * rowStep() - (rowStep() - cellHeight());
-    block_->setMinimumHeight(std::max(blockMinHeight, gridHeight + 2 * gridMargin));
+    block_->setMinimumHeight(std::max(blockMinHeight, gridHeight(int(order_.size())) + 2 * gridMargin));
     placeCells();
 }
 
 void PointGrid::placeCells()
 {
     const int count = int(order_.size());
-    const int rows = (count + 1) / 2;
     const int gridWidth = count >= 2 ? 2 * columnWidth : columnWidth;
-    const int gridHeight = rows == 0 ? 0 : rows * rowStep() - (rowStep() - cellHeight());
     // Centred across, and down when the rows need less than the block (an odd pixel above).
     const int left = (block_->width() - gridWidth) / 2;
-    const int top = gridMargin + (std::max(0, block_->height() - 2 * gridMargin - gridHeight) + 1) / 2;
+    const int top = gridMargin + (std::max(0, block_->height() - 2 * gridMargin - gridHeight(count)) + 1) / 2;
 
     // Until the grid shows, nothing is in view; cells farther than a screen away are given back,
     // unless they are pressed or hold the focus.
