@@ -113,15 +113,4 @@ std::unique_ptr<QProcess> start(const QStringList& words)
     return process;
 }
 
-QThreadPool& answerThreads()
-{
-    // Never destroyed: the program's end does not wait for a decode nobody will read.
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(2);
-        return threads;
-    }();
-    return *pool;
-}
-
 } // namespace Engine

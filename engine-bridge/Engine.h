@@ -2,18 +2,14 @@
 
 #include "EngineError.h"
 #include "Json.h"
+#include "OffThread.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QProcess>
-#include <QPromise>
 #include <QStringList>
-#include <QThreadPool>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -36,36 +32,13 @@ T decode(const QByteArray& bytes)
     return Json::read<T>(answer);
 }
 
-// The threads that decode answers and free replaced ones: apart from the global pool, where a
-// password check or an image scaling could make an answer wait.
-QThreadPool& answerThreads();
-
-// decode<T> on a worker thread, awaited without blocking: a large answer (a status of hundreds of
-// companies) would otherwise hold the event loop for milliseconds. What decode throws is thrown
-// here unchanged, on the awaiting thread.
+// decode<T> on an answer thread, awaited without blocking: a large answer (a status of hundreds
+// of companies) would otherwise hold the event loop for milliseconds. What decode throws is thrown
+// unchanged on the awaiting thread. Not a coroutine itself, for the reason offThread gives.
 template <typename T>
 QCoro::Task<T> decodeAside(QByteArray bytes)
 {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr failure;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    auto promise = std::make_shared<QPromise<void>>();
-    const QFuture<void> done = promise->future();
-    promise->start();
-    answerThreads().start([promise, outcome, bytes = std::move(bytes)] {
-        try {
-            outcome->value.emplace(decode<T>(bytes));
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
-        promise->finish();
-    });
-    co_await done;
-    if (outcome->failure)
-        std::rethrow_exception(outcome->failure);
-    co_return std::move(*outcome->value);
+    return offThread(answerThreads(), [bytes = std::move(bytes)] { return decode<T>(bytes); });
 }
 
 // Runs the command and decodes its answer as T: Engine::call<ControlStatus>({"status"}).

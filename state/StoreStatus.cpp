@@ -26,7 +26,7 @@ void freeAside(std::optional<ControlStatus> old)
     if (!old)
         return;
     auto held = std::make_shared<ControlStatus>(std::move(*old));
-    Engine::answerThreads().start([held = std::move(held)]() mutable { held.reset(); });
+    answerThreads().start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 bool applicationActive()

@@ -13,6 +13,9 @@
 // The threads that blocking tool work runs on. Kept apart from the global pool so a slow ssh
 // or key export never starves other background work.
 QThreadPool& toolThreads();
+// The threads that decode engine answers and free replaced ones: apart from the global pool,
+// where a password check or an image scaling could make an answer wait.
+QThreadPool& answerThreads();
 
 namespace OffThreadDetail {
 template <typename T>
@@ -31,14 +34,14 @@ QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
 }
 }
 
-// Runs `work` on a tool thread and resumes the awaiting coroutine on its own thread with the
+// Runs `work` on a thread of `pool` and resumes the awaiting coroutine on its own thread with the
 // result, or with the exception the work threw. Deliberately not a coroutine itself: g++ 12
 // mishandles moving a coroutine's parameters into a lambda's captures.
 template <typename Work, typename T = std::invoke_result_t<Work>>
     requires(!std::is_void_v<T>)
-QCoro::Task<T> offThread(Work work)
+QCoro::Task<T> offThread(QThreadPool& pool, Work work)
 {
-    QFuture<OffThreadDetail::Outcome<T>> future = QtConcurrent::run(&toolThreads(), [work = std::move(work)]() mutable {
+    QFuture<OffThreadDetail::Outcome<T>> future = QtConcurrent::run(&pool, [work = std::move(work)]() mutable {
         OffThreadDetail::Outcome<T> outcome;
         try {
             outcome.value.emplace(work());
@@ -48,4 +51,12 @@ QCoro::Task<T> offThread(Work work)
         return outcome;
     });
     return OffThreadDetail::awaitOutcome<T>(std::move(future));
+}
+
+// The same on a tool thread.
+template <typename Work, typename T = std::invoke_result_t<Work>>
+    requires(!std::is_void_v<T>)
+QCoro::Task<T> offThread(Work work)
+{
+    return offThread(toolThreads(), std::move(work));
 }
