@@ -15,9 +15,7 @@
 #include "Store.h"
 #include "SymbolView.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,10 +120,7 @@ CompanyList::~CompanyList() = default;
 
 void CompanyList::refresh()
 {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->availableGeometry().height() : 600;
-    const int room = std::max(4 * int(companyRowHeight), screenHeight - roomAround);
-    rows_->refresh(panelWidth - 2 * inset, room);
+    rows_->refresh(panelWidth - 2 * inset, roomAround);
     all_->setVisible(store_.companies().size() >= 2);
     adjustSize();
 }

@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 
 CompanyRows::CompanyRows(const Store& store, int rowHeight, int rowSpacing, Fill fill, QWidget* parent)
@@ -15,11 +17,14 @@ CompanyRows::CompanyRows(const Store& store, int rowHeight, int rowSpacing, Fill
     setWidget(canvas_);
     // The rows lie on the panel's ground; setWidget() would fill the canvas with the window's.
     canvas_->setAutoFillBackground(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CompanyRows::placeRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(false); });
 }
 
-void CompanyRows::refresh(int width, int room)
+void CompanyRows::refresh(int width, int aroundOnScreen)
 {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 600;
+    const int room = std::max(4 * step_, screenHeight - aroundOnScreen);
     const std::vector<Company>& companies = store_.companies();
     order_.clear();
     order_.reserve(companies.size());
@@ -33,10 +38,10 @@ void CompanyRows::refresh(int width, int room)
     canvas_->setFixedSize(width - bar, full);
     setFixedSize(width, shown);
     setVisible(count > 0);
-    placeRows();
+    placeRows(true);
 }
 
-void CompanyRows::placeRows()
+void CompanyRows::placeRows(bool fillKept)
 {
     const int top = verticalScrollBar()->value();
     const int first = std::max(0, top / step_);
@@ -44,17 +49,23 @@ void CompanyRows::placeRows()
 
     std::map<QString, QWidget*> kept;
     const int width = canvas_->width();
+    const std::vector<Company>& listed = store_.companies();
     for (int i = first; i <= last; ++i) {
         const QString& id = order_[size_t(i)];
-        const Company* company = store_.listedCompany(id);
+        // The list as last refreshed is the store's until its next change is delivered.
+        const Company* company
+            = size_t(i) < listed.size() && listed[size_t(i)].id == id ? &listed[size_t(i)] : store_.listedCompany(id);
         if (!company)
             continue;
         QWidget* row = nullptr;
         if (const auto it = byId_.find(id); it != byId_.end()) {
             row = it->second;
             byId_.erase(it);
+            if (fillKept)
+                fill_(row, *company, canvas_);
+        } else {
+            row = fill_(nullptr, *company, canvas_);
         }
-        row = fill_(row, *company, canvas_);
         row->setGeometry(0, i * step_, width, rowHeight_);
         row->show();
         kept[id] = row;

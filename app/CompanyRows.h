@@ -20,16 +20,19 @@ public:
 
     CompanyRows(const Store& store, int rowHeight, int rowSpacing, Fill fill, QWidget* parent = nullptr);
 
-    // Follows the store's list at the given width, at most `room` tall.
-    void refresh(int width, int room);
-    // Brings the rows in sight up to date without a change of list.
-    void placeRows();
+    // Follows the store's list at the given width, as tall as the screen allows less
+    // `aroundOnScreen` for what stands above and below it, and at least four rows.
+    void refresh(int width, int aroundOnScreen);
 
     // The rows built now (those in sight) from the top, and a company's row when it is built.
     std::vector<QWidget*> rows() const;
     QWidget* row(const QString& companyId) const;
 
 private:
+    // Places the rows in sight, making those not built yet; `fillKept` brings the kept ones up to
+    // date too (a scroll changes nothing they show).
+    void placeRows(bool fillKept);
+
     const Store& store_;
     int step_;
     int rowHeight_;

@@ -9,10 +9,8 @@
 #include "PanelRow.h"
 #include "Store.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -83,19 +81,11 @@ MenuBarView::MenuBarView(Store& store, OpenMain openMain, std::function<void()> 
 
 void MenuBarView::refresh()
 {
-    rows_->refresh(panelWidth - 2 * padding, visibleHeight());
+    rows_->refresh(panelWidth - 2 * padding, roomBelow);
     empty_->setVisible(store_.companies().empty());
     adjustSize();
     if (QWidget* panel = window(); panel != this && panel->isVisible())
         panel->adjustSize();
-}
-
-int MenuBarView::visibleHeight() const
-{
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->availableGeometry().height() : 600;
-    // At least a few rows, however small the screen.
-    return std::max(4 * (rowHeight + rowSpacing), screenHeight - roomBelow);
 }
 
 void MenuBarView::showMain(const std::optional<QString>& companyId)

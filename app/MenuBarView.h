@@ -55,7 +55,6 @@ protected:
 private:
     // The panel's window goes before the main window comes.
     void closePanel();
-    int visibleHeight() const;
 
     Store& store_;
     OpenMain openMain_;
