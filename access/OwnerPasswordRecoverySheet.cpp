@@ -108,7 +108,6 @@ void OwnerPasswordRecoverySheet::setPhase(Phase phase)
 {
     phase_ = std::move(phase);
     update();
-    emit phaseChanged();
 }
 
 void OwnerPasswordRecoverySheet::pressDefault()

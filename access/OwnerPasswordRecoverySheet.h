@@ -51,9 +51,6 @@ public:
     bool dismissible() const { return phase_.which != Phase::Case::opening; }
     SheetCard* card() const { return card_; }
 
-signals:
-    void phaseChanged();
-
 private:
     QCoro::Task<OwnerPasswordRecoveryTarget> registeredTarget();
     QCoro::Task<void> loadTarget();

@@ -39,8 +39,6 @@ public:
     explicit FormSection(const QString& header = QString(), QWidget* parent = nullptr);
     void addRow(QWidget* row);
     void setFooter(QWidget* footer);
-    // The rows shown (the box is hidden while there are none).
-    int rowCount() const { return rows_; }
 
 private:
     QVBoxLayout* box_;

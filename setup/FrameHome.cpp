@@ -158,7 +158,7 @@ WorkshopRow::WorkshopRow(Store& store, Company company, QWidget* parent)
         switch_->setChecked(loaded(company_));
         store_.load(company_, on);
     });
-    connect(&store_, &Store::changed, this, [this] { refresh(); });
+    // The home brings its rows up to date on every change of the store.
     refresh();
 }
 

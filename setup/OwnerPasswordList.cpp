@@ -9,7 +9,6 @@
 
 #include <QDialog>
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,9 +124,8 @@ void OwnerPasswordList::open(const QString& companyID)
 {
     if (sheet_)
         return;
-    const auto& companies = store_.companies();
-    const auto found = std::find_if(companies.begin(), companies.end(), [&](const Company& c) { return c.id == companyID; });
-    if (found == companies.end())
+    const Company* found = store_.listedCompany(companyID);
+    if (!found)
         return;
     company_ = companyID;
     // A fresh sheet every time, so nothing of an earlier attempt remains.
