@@ -112,4 +112,9 @@ QProcessEnvironment environment()
     return environmentFor(node(), QProcessEnvironment::systemEnvironment(), home());
 }
 
+QString logsFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Quorvane/.control/logs");
+}
+
 } // namespace EngineLocation

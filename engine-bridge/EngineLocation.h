@@ -19,6 +19,8 @@ QString node();
 QProcessEnvironment environment();
 // The user's home folder; engines run in it.
 QString home();
+// The folder the engine keeps its companies' logs in, one "<id>.log" a company.
+QString logsFolder();
 
 // The same rules given what they read, so each can be checked on its own.
 QString resourcesBeside(const QString& executableFolder);

@@ -2,9 +2,9 @@
 
 #include "CloudflareSection.h"
 #include "DesktopOpener.h"
+#include "EngineLocation.h"
 #include "SettingsForm.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,5 +33,5 @@ AdvancedSettings::AdvancedSettings(QWidget* parent) : QWidget(parent)
 
 QString AdvancedSettings::logsFolder()
 {
-    return QDir::homePath() + QStringLiteral("/Quorvane/.control/logs");
+    return EngineLocation::logsFolder();
 }

@@ -3,13 +3,13 @@
 #include "TextLink.h"
 
 #include "Clipboard.h"
+#include "EngineLocation.h"
 #include "FileReveal.h"
 #include "Ink.h"
 #include "LookFont.h"
 #include "Store.h"
 #include "WorkbenchControls.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
@@ -104,7 +104,7 @@ LogCard::~LogCard()
 
 QString LogCard::logPath(const QString& companyId)
 {
-    return QDir::homePath() + QStringLiteral("/Quorvane/.control/logs/") + companyId + QStringLiteral(".log");
+    return EngineLocation::logsFolder() + QLatin1Char('/') + companyId + QStringLiteral(".log");
 }
 
 bool LogCard::isAlarm(const QString& line)
